@@ -1,0 +1,55 @@
+#pragma once
+// The menu file QUOREL.INI: its default text, its creation, and the loading
+// and saving of one menu as two parallel lists (texts and commands).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "menufile/ini_file.h"
+
+namespace quorel {
+
+class Platform;
+
+inline const std::string kMenuFileName = "QUOREL.INI";
+inline const std::string kWinIniName = "WIN.INI";
+
+// The 22 lines of a new menu file (the panel's hidden Memo1).
+const std::vector<std::string>& defaultMenuLines();
+// The same lines, each followed by CR LF: the bytes of a new menu file.
+std::string defaultMenuText();
+
+// "MENU" followed by the menu number in decimal.
+std::string menuSection(int menuNo);
+
+// The two parallel lists of one menu: row i of texts belongs to row i of commands.
+struct MenuLists {
+    std::vector<std::string> texts;
+    std::vector<std::string> commands;
+};
+
+// The steps of CheckIniFile: winDir becomes the Windows directory, which is
+// made the current directory (EInOutError on failure); when no regular file
+// QUOREL.INI exists there, it is written from the default text, whole or not
+// at all ("Cannot create file QUOREL.INI" on failure). An existing file is
+// never overwritten, even an empty one.
+void checkIniFile(Platform& platform, std::string& winDir);
+
+// Menu menuNo, read by position: a key beginning with "_" becomes a
+// separator row (empty text) that keeps its own command.
+MenuLists loadMenu(const IniFile& ini, int menuNo);
+
+// Replaces the menu's section by the lists, in order; an empty text is
+// written as "_" followed by its row index. An empty menu leaves no section.
+void saveMenu(IniFile& ini, int menuNo, const std::vector<std::string>& texts,
+              const std::vector<std::string>& commands);
+
+// Why the menu file could not keep this entry text, or nothing when it can.
+// The text is taken as entered, after its end blanks were dropped.
+std::optional<std::string> entryTextRefusal(const std::string& text);
+
+// Drops blanks (spaces and tabs) at both ends of an entered text.
+std::string trimEntryText(const std::string& text);
+
+}  // namespace quorel

@@ -1,0 +1,63 @@
+#pragma once
+// A list of text rows in the manner the forms need it: a selection index
+// (-1 for none), row operations that fail with the system's messages, a
+// fixed row height of 16 logical pixels, and plain handler hooks for the
+// mouse and for typed characters, so that the forms' handlers read like
+// their algorithms.
+
+#include <QListWidget>
+
+#include <functional>
+#include <string>
+
+namespace quorel {
+
+// The keys and mouse buttons held during a mouse event (the VCL shift state).
+struct ShiftState {
+    bool shift = false;
+    bool alt = false;
+    bool ctrl = false;
+    bool left = false;    // buttons still held, the one of the event excluded
+    bool right = false;
+    bool middle = false;
+    bool empty() const { return !shift && !alt && !ctrl && !left && !right && !middle; }
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+class TListBox : public QListWidget {
+    Q_OBJECT
+public:
+    static constexpr int kItemHeight = 16;
+
+    explicit TListBox(QWidget* parent = nullptr);
+
+    int ItemHeight() const { return kItemHeight; }
+    int ItemIndex() const;            // -1 when no row is selected
+    void setItemIndex(int index);     // an index outside the rows selects none
+    int rowCount() const { return count(); }
+
+    std::string text(int row) const;  // Failure "List index out of bounds (%d)"
+    void setText(int row, const std::string& text);
+    void append(const std::string& text);
+    void insert(int row, const std::string& text);  // -1 or count() appends
+    void remove(int row);
+    void clearRows();
+
+    // Handler hooks; x and y are in the list's client (viewport) coordinates.
+    std::function<void(MouseButton, ShiftState, int x, int y)> OnMouseDown;
+    std::function<void(ShiftState, int x, int y)> OnMouseMove;
+    std::function<void(MouseButton, ShiftState, int x, int y)> OnMouseUp;
+    // A typed character (Enter is 13, Esc 27), passed by reference; the
+    // list's own handling of the character follows the hook.
+    std::function<void(char& key)> OnKeyPress;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+}  // namespace quorel

@@ -1,0 +1,69 @@
+#pragma once
+// Every service of the outside world that the launcher uses goes through
+// this interface. The program runs on LinuxPlatform (platform/qt/); tests put
+// a scripted implementation in its place (tests/support/fake_platform.h).
+//
+// The header is free of Qt so that the core builds and tests without it.
+
+#include <optional>
+#include <string>
+
+namespace quorel {
+
+// The show command the launcher hands to winExec, as the old API had it.
+inline constexpr int SW_SHOW = 5;
+
+// One instant of the clock, already written in the user's locale.
+struct LocalStamp {
+    std::string date;      // the short date: "16/12/2026"
+    std::string dateTime;  // the date, a blank and the long time; the date alone at 0:00:00
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // --- files and directories ---
+    // The per-user directory that holds QUOREL.INI and WIN.INI, made (mode
+    // 0700) when missing. Its text has no length limit.
+    virtual std::string windowsDirectory() = 0;
+    // chdir(2). Throws EInOutError with the mapped code on failure.
+    virtual void setCurrentDirectory(const std::string& directory) = 0;
+    // A regular file (not a directory) of that name; relative to the current directory.
+    virtual bool fileExists(const std::string& name) = 0;
+    // The full path of the running program's file.
+    virtual std::string programPath() = 0;
+    // $XDG_CONFIG_HOME/autostart, ~/.config/autostart by default (not created here).
+    virtual std::string autostartDirectory() = 0;
+
+    // --- launching ---
+    // Starts a command line detached; a result above 31 means started.
+    virtual int winExec(const std::string& commandLine, int showCommand) = 0;
+
+    // --- clock and locale ---
+    virtual LocalStamp now() = 0;
+
+    // --- screen and event loop ---
+    // The primary screen's width in logical pixels, as it was at start.
+    virtual int screenWidth() = 0;
+    // Ends the event loop once the running handler has returned.
+    virtual void requestEnd() = 0;
+
+    // --- dialogs (all modal) ---
+    // The one-line input dialog: caption, prompt, a field of at most 255
+    // characters starting with `value` selected. On OK the edited text replaces
+    // `value` and the result is true; on Cancel `value` is left as it was.
+    virtual bool inputQuery(const std::string& caption, const std::string& prompt,
+                            std::string& value) = 0;
+    // The program picker ("Program to run"). It keeps its last file and
+    // filter for the whole run. The chosen file's full path, or nothing.
+    virtual std::optional<std::string> openProgramFile() = 0;
+    // An informative message box captioned "Quorel" (used to explain a refusal).
+    virtual void showMessage(const std::string& text) = 0;
+    // The default failure box: caption "Quorel", stop icon, one OK button.
+    // `message` is shown exactly as given (the full-stop rule is applied by
+    // the caller, see exception_guard.h).
+    virtual void showFailure(const std::string& message) = 0;
+};
+
+}  // namespace quorel

@@ -1,0 +1,114 @@
+#include "fake_platform.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/failure.h"
+
+namespace quorel::test {
+
+FakePlatform::FakePlatform(std::string windowsDir)
+    : autostartDir(windowsDir + "/autostart"), windowsDir_(std::move(windowsDir)) {}
+
+void FakePlatform::answer(const std::string& prompt, const std::string& text) {
+    script_.push_back({prompt, true, text});
+}
+void FakePlatform::cancel(const std::string& prompt) { script_.push_back({prompt, false, {}}); }
+void FakePlatform::pickFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
+
+std::string FakePlatform::windowsDirectory() { return windowsDir_; }
+
+void FakePlatform::setCurrentDirectory(const std::string& directory) {
+    directoryChanges.push_back(directory);
+    if (::chdir(directory.c_str()) != 0) throw EInOutError(inOutCodeForErrno(errno));
+}
+
+bool FakePlatform::fileExists(const std::string& name) {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string FakePlatform::programPath() { return program; }
+std::string FakePlatform::autostartDirectory() { return autostartDir; }
+
+int FakePlatform::winExec(const std::string& commandLine, int showCommand) {
+    char cwd[PATH_MAX];
+    launches.push_back({commandLine, ::getcwd(cwd, sizeof cwd) ? cwd : "", showCommand});
+    return launchResult;
+}
+
+LocalStamp FakePlatform::now() { return stamp; }
+int FakePlatform::screenWidth() { return width; }
+void FakePlatform::requestEnd() { ++endRequests; }
+
+bool FakePlatform::inputQuery(const std::string& caption, const std::string& prompt,
+                              std::string& value) {
+    dialogs.push_back({caption, prompt, value});
+    if (script_.empty()) {
+        ADD_FAILURE() << "unexpected input dialog \"" << prompt << "\" with \"" << value << "\"";
+        return false;
+    }
+    Answer a = script_.front();
+    script_.pop_front();
+    EXPECT_EQ(a.prompt, prompt) << "the dialogs came in another order";
+    if (a.ok) value = a.text;
+    return a.ok;
+}
+
+std::optional<std::string> FakePlatform::openProgramFile() {
+    ++filePickers;
+    if (files_.empty()) {
+        ADD_FAILURE() << "unexpected program picker";
+        return std::nullopt;
+    }
+    auto f = files_.front();
+    files_.pop_front();
+    return f;
+}
+
+void FakePlatform::showMessage(const std::string& text) { messages.push_back(text); }
+void FakePlatform::showFailure(const std::string& message) { failures.push_back(message); }
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorel-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    // Tests may leave read-only files or folders behind; make them removable.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        ::chmod(it->path().c_str(), 0700);
+    }
+    ::chmod(path_.c_str(), 0700);
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace quorel::test

@@ -1,0 +1,103 @@
+#pragma once
+// A scripted Platform for tests: the files are real (in a temporary
+// directory the test owns), everything else is recorded and answered from
+// a script. A dialog that the script did not foresee fails the test.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace quorel::test {
+
+struct DialogShown {
+    std::string caption;
+    std::string prompt;
+    std::string initialValue;
+};
+
+struct Launch {
+    std::string commandLine;
+    std::string currentDirectory;
+    int showCommand = 0;
+};
+
+class FakePlatform : public Platform {
+public:
+    explicit FakePlatform(std::string windowsDir);
+
+    // --- script ---
+    // The next input dialog is answered with OK and this text (expecting the prompt).
+    void answer(const std::string& prompt, const std::string& text);
+    // The next input dialog is cancelled (expecting the prompt).
+    void cancel(const std::string& prompt);
+    // The next program picker chooses this file, or is cancelled with nothing.
+    void pickFile(std::optional<std::string> path);
+    // Result of every following winExec (default 33: started).
+    int launchResult = 33;
+    int width = 1024;
+    std::string program = "/opt/tools/quorel";
+    std::string autostartDir;
+    LocalStamp stamp{"16-12-2026", "16-12-2026 10:20:30"};
+
+    // --- record ---
+    std::vector<DialogShown> dialogs;
+    std::vector<Launch> launches;
+    std::vector<std::string> failures;  // messages of the failure box
+    std::vector<std::string> messages;  // informative boxes
+    int filePickers = 0;
+    int endRequests = 0;
+    std::vector<std::string> directoryChanges;
+
+    // Dialog answers that were scripted but never asked for.
+    size_t unusedAnswers() const { return script_.size() + files_.size(); }
+
+    // --- Platform ---
+    std::string windowsDirectory() override;
+    void setCurrentDirectory(const std::string& directory) override;
+    bool fileExists(const std::string& name) override;
+    std::string programPath() override;
+    std::string autostartDirectory() override;
+    int winExec(const std::string& commandLine, int showCommand) override;
+    LocalStamp now() override;
+    int screenWidth() override;
+    void requestEnd() override;
+    bool inputQuery(const std::string& caption, const std::string& prompt,
+                    std::string& value) override;
+    std::optional<std::string> openProgramFile() override;
+    void showMessage(const std::string& text) override;
+    void showFailure(const std::string& message) override;
+
+private:
+    struct Answer {
+        std::string prompt;
+        bool ok;
+        std::string text;
+    };
+    std::string windowsDir_;
+    std::deque<Answer> script_;
+    std::deque<std::optional<std::string>> files_;
+};
+
+// A fresh temporary directory, removed with its contents at destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Whole-file helpers.
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool exists(const std::string& path);
+
+}  // namespace quorel::test
