@@ -17,8 +17,10 @@
 // changed on disk since it was read, the object's edits are applied to the
 // new content, so a hand edit made meanwhile is not lost.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,6 +56,11 @@ public:
     // Every key line of the section in file order, each with its own value:
     // the menu is read by position, so equal keys keep their own commands.
     std::vector<KeyValue> readSectionLines(const std::string& section) const;
+    // The same lines handed to `visit` one by one, for readers that fill
+    // lists of their own; the views last only for the call.
+    void visitSectionLines(
+        const std::string& section,
+        const std::function<void(std::string_view key, std::string_view value)>& visit) const;
 
     // --- writes (held until commit) ---
     // The value is written protected where needed, so that it reads back

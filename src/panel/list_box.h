@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quorel {
 
@@ -43,6 +44,9 @@ public:
     void insert(int row, const std::string& text);  // -1 or count() appends
     void remove(int row);
     void clearRows();
+    // Every row's text, in order; setRows replaces all rows at once.
+    std::vector<std::string> rows() const;
+    void setRows(const std::vector<std::string>& texts);
 
     // Handler hooks; x and y are in the list's client (viewport) coordinates.
     std::function<void(MouseButton, ShiftState, int x, int y)> OnMouseDown;

@@ -1,5 +1,75 @@
-// PLACEHOLDER until running a command is written: the owner replaces this file.
+// Running the chosen command once the panel has left the screen.
+#include <cctype>
+#include <string>
+#include <unordered_set>
+
+#include "menufile/ini_file.h"
+#include "panel/rules/command_line.h"
 #include "panel/user_form.h"
+#include "platform/platform.h"
+
 namespace quorel {
-void TUserForm::RunCommand() {}
+
+namespace {
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The key under which a launch is recorded: its date-and-time text, made
+// unique with " (2)", " (3)"... when launches in the same second are already
+// recorded, so that each keeps its own line. Keys match without regard to case.
+std::string recordKey(const IniFile& menuFile, const std::string& dateTime) {
+    std::unordered_set<std::string> taken;
+    for (const std::string& key : menuFile.readSection("LASTACTIONS"))
+        taken.insert(lowerAscii(key));
+    std::string key = dateTime;
+    for (int n = 2; taken.count(lowerAscii(key)) != 0; ++n) {
+        key = dateTime + " (" + std::to_string(n) + ")";
+    }
+    return key;
+}
+
+}  // namespace
+
+void TUserForm::RunCommand() {
+    Platform& system = platform();
+
+    if (isEditCommand(FCommand)) {
+        system.setCurrentDirectory(FWinDir);
+        FCommand = kEditMenuFileCommand;
+    }
+    if (isExitCommand(FCommand)) system.requestEnd();  // the loop ends after this handler
+
+    const std::string program = programPart(FCommand);
+
+    // One object on the menu file for the whole run: one read, at most one write.
+    IniFile menuFile(FWinDir, "QUOREL.INI");
+    const std::string storedDirectory = menuFile.readString("WORKDIRECTORY", FCommand, "");
+    system.setCurrentDirectory(storedDirectory.empty() ? workingDirectoryFor(program)
+                                                       : storedDirectory);
+
+    // An empty key would name no association; it is never looked up.
+    if (const std::string key = extensionKey(program); !key.empty()) {
+        const std::string associated =
+            IniFile(FWinDir, "WIN.INI").readString("EXTENSIONS", key, "");
+        if (!associated.empty()) FCommand = withAssociation(cutAssociation(associated), FCommand);
+    }
+
+    const LocalStamp now = system.now();
+    if (menuFile.readString("OPTIONS", "LastDate", "") != now.date) {
+        menuFile.writeString("OPTIONS", "LastDate", now.date);
+        menuFile.eraseSection("LASTACTIONS");
+    }
+    menuFile.writeString("LASTACTIONS", recordKey(menuFile, now.dateTime), FCommand);
+    menuFile.commit();  // "Unable to write to QUOREL.INI": nothing is launched
+
+    if (system.winExec(FCommand, SW_SHOW) <= 31) {
+        // Not started: the panel comes back where it was, with no message.
+        setLeft(Left() + Width() / 2);
+        Show();
+    }
+}
+
 }  // namespace quorel

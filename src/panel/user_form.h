@@ -22,6 +22,7 @@ class QFrame;
 class QMenu;
 class QAction;
 class QTimer;
+class QResizeEvent;
 
 namespace quorel {
 
@@ -101,8 +102,20 @@ public:
 
     Platform& platform() { return platform_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Puts the window where Left/Top/Width/Height say.
+    void applyGeometry();
+
     Platform& platform_;
+    // The place and size as the panel's steps set them. The window follows
+    // them; they are kept here so that each motion step starts from the
+    // value the last one set, not from a window manager's late report.
+    int left_ = 0;
+    int top_ = 0;
+    int height_ = 0;
 };
 
 // The panel, created once at start (see app/main.cpp).

@@ -1,17 +1,240 @@
-// PLACEHOLDER until the About box is written: the owner replaces this file.
 #include "strip/about_form.h"
+
+#include <QApplication>
 #include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextOption>
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+#include "platform/exception_guard.h"
+
+// The icon lives in a resource of the forms' static library; nothing else
+// refers to it, so the linker keeps it only when it is initialised by name.
+static void initQuorelResources() { Q_INIT_RESOURCE(quorel); }
+
 namespace quorel {
+
 TAboutForm* AboutForm = nullptr;
-TAboutForm::TAboutForm(QWidget* parent) : QWidget(parent) { setWindowTitle("About Quorel"); }
+
+namespace {
+
+constexpr int kClientWidth = 276;
+constexpr int kClientHeight = 170;
+// Panel1: a raised bevel of 2 pixels and a border of 5, so its children begin 7 pixels in.
+constexpr int kPanel1Bevel = 2;
+constexpr int kPanel1Inset = 7;
+// Panel2: a lowered inner bevel of 1 pixel and a border of 5.
+constexpr int kPanel2Inset = 6;
+
+const char* const kTitle = "Quorel 4.3";
+const char* const kCredit = "Quorel keeps your programs one click away at the top edge of the screen.";
+const char* const kNotice =
+    "Click the top edge of the screen,\n"
+    "left, middle or right: three menus.\n"
+    "Keys 1, 2 and 3 drop them as well.\n"
+    "Edit the open menu: + _ = - |\n"
+    "or Shift+drag an entry to move it.\n"
+    "Menus: ~/.config/quorel/QUOREL.INI";
+
+const QColor kTeal(0x00, 0x80, 0x80);
+
+QFont pixelFont(const QFont& base, int pixels, bool bold, bool italic) {
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+// Paints a component in the button-face colour, as the box's panels and labels are.
+void fillWithButtonFace(QWidget& widget) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
+QLabel* makeLabel(QWidget* parent, const char* text, const QRect& place, const QFont& font,
+                  const QColor& colour) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);  // owned by its parent
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setWordWrap(true);
+    label->setFont(font);
+    fillWithButtonFace(*label);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+}  // namespace
+
+TAboutForm::TAboutForm(Platform& platform, QWidget* parent) : TAboutForm(parent) {
+    platform_ = &platform;
+}
+
+TAboutForm::TAboutForm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    initQuorelResources();
+    const QIcon icon(QStringLiteral(":/quorel/quorel-32.png"));
+    QApplication::setWindowIcon(icon);  // every window of the program shows it
+    setWindowIcon(icon);
+    setWindowTitle(QStringLiteral("About Quorel"));
+    setFixedSize(kClientWidth, kClientHeight);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::black);  // covered entirely by Panel1
+    setPalette(palette);
+    setAutoFillBackground(true);
+    // The form's font, used by the notice.
+    setFont(pixelFont(QApplication::font(), 11, false, false));
+    buildComponents();
+}
+
 TAboutForm::~TAboutForm() = default;
-void TAboutForm::Show() { show(); }
+
+void TAboutForm::buildComponents() {
+    Panel1 = new QFrame(this);  // owned by the form, as every component below by its parent
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(kPanel1Bevel);
+    Panel1->setGeometry(0, 0, kClientWidth, kClientHeight);
+    fillWithButtonFace(*Panel1);
+
+    const int innerWidth = kClientWidth - 2 * kPanel1Inset;  // 262
+    Label2 = makeLabel(Panel1, kTitle, QRect(kPanel1Inset, 7, innerWidth, 37),
+                       pixelFont(font(), 32, true, true), kTeal);
+    Label1 = makeLabel(Panel1, kCredit, QRect(kPanel1Inset, 44, innerWidth, 26),
+                       pixelFont(font(), 11, true, false), Qt::black);
+
+    const int lowerTop = 70;
+    const int lowerHeight = kClientHeight - kPanel1Inset - lowerTop;  // 93
+    Image1 = new QLabel(Panel1);
+    Image1->setGeometry(kPanel1Inset, lowerTop, 32, lowerHeight);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/quorel/quorel-32.png")));
+    fillWithButtonFace(*Image1);
+
+    Panel2 = new QFrame(Panel1);
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel2->setLineWidth(1);
+    Panel2->setGeometry(kPanel1Inset + 32, lowerTop, innerWidth - 32, lowerHeight);
+    fillWithButtonFace(*Panel2);
+
+    Memo1 = new QPlainTextEdit(Panel2);
+    Memo1->setGeometry(kPanel2Inset, kPanel2Inset, Panel2->width() - 2 * kPanel2Inset,
+                       Panel2->height() - 2 * kPanel2Inset);
+    Memo1->setFrameStyle(QFrame::NoFrame);
+    Memo1->setReadOnly(true);
+    Memo1->setFocusPolicy(Qt::NoFocus);  // typed keys reach the form
+    Memo1->setTextInteractionFlags(Qt::NoTextInteraction);
+    Memo1->setContextMenuPolicy(Qt::NoContextMenu);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->viewport()->setCursor(Qt::ArrowCursor);
+    QPalette memoPalette = Memo1->palette();  // the colour of Panel2
+    memoPalette.setColor(QPalette::Base, Panel2->palette().color(QPalette::Window));
+    memoPalette.setColor(QPalette::Text, Qt::black);
+    Memo1->setPalette(memoPalette);
+    QTextDocument* notice = Memo1->document();
+    notice->setDocumentMargin(0);
+    QTextOption centred = notice->defaultTextOption();
+    centred.setAlignment(Qt::AlignHCenter);
+    notice->setDefaultTextOption(centred);
+    Memo1->setPlainText(QString::fromUtf8(kNotice));
+
+    // A click on any component, and a key typed while any of them has the
+    // focus, come to the form first.
+    for (QWidget* component : findChildren<QWidget*>()) component->installEventFilter(this);
+}
+
+void TAboutForm::Show() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
 void TAboutForm::Close() { hide(); }
+
 void TAboutForm::FormDeactivate() { Close(); }
-void TAboutForm::FormKeyPress(char&) { Close(); }
+
+void TAboutForm::FormKeyPress(char& /*Key*/) { Close(); }
+
 void TAboutForm::Panel1Click() { Close(); }
-bool TAboutForm::eventFilter(QObject* w, QEvent* e) { return QWidget::eventFilter(w, e); }
-void TAboutForm::keyPressEvent(QKeyEvent* e) { QWidget::keyPressEvent(e); }
-void TAboutForm::changeEvent(QEvent* e) { QWidget::changeEvent(e); }
+
+template <class Body>
+void TAboutForm::runHandler(Body&& body) noexcept {
+    if (platform_ != nullptr) {
+        guarded(*platform_, std::forward<Body>(body));
+        return;
+    }
+    try {
+        std::forward<Body>(body)();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorel: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "quorel: unknown failure in the About box\n");
+    }
+}
+
+bool TAboutForm::handleTypedKey(const QKeyEvent& event) {
+    const QByteArray text = event.text().toUtf8();
+    if (text.isEmpty()) return false;  // Shift, an arrow key...: no character
+    runHandler([&] {
+        char key = text.front();
+        FormKeyPress(key);
+    });
+    return true;
+}
+
+bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            // The character goes no further than the box.
+            if (handleTypedKey(*static_cast<QKeyEvent*>(event))) return true;
+            break;
+        case QEvent::MouseButtonRelease:
+            runHandler([&] { Panel1Click(); });
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return true;  // the release makes the click
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TAboutForm::keyPressEvent(QKeyEvent* event) {
+    if (handleTypedKey(*event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TAboutForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
+        runHandler([&] { FormDeactivate(); });
+    }
+}
+
 }  // namespace quorel

@@ -11,9 +11,14 @@ class QPlainTextEdit;
 
 namespace quorel {
 
+class Platform;
+
 class TAboutForm : public QWidget {
     Q_OBJECT
 public:
+    // The platform shows a failure raised in one of the box's handlers. Without
+    // one (a box built on its own), such a failure goes to the log.
+    explicit TAboutForm(Platform& platform, QWidget* parent = nullptr);
     explicit TAboutForm(QWidget* parent = nullptr);
     ~TAboutForm() override;
 
@@ -36,6 +41,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+
+private:
+    template <class Body>
+    void runHandler(Body&& body) noexcept;
+    void buildComponents();
+    // A typed character: the key event carries text (Esc, Enter and Tab do too).
+    bool handleTypedKey(const QKeyEvent& event);
+
+    Platform* platform_ = nullptr;
 };
 
 extern TAboutForm* AboutForm;

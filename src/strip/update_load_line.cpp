@@ -1,5 +1,8 @@
-// PLACEHOLDER until the start-up entry is written: the owner replaces this file.
 #include "strip/main_form.h"
+#include "strip/rules/start_up_entry.h"
+
 namespace quorel {
-void TMainForm::UpdateLoadLine() {}
+
+void TMainForm::UpdateLoadLine() { updateLoadLine(platform()); }
+
 }  // namespace quorel

@@ -1,0 +1,38 @@
+#pragma once
+// Writing a file so that it is always either the old file or the new one.
+//
+// Calling sequence:
+//   replaceFileAtomically(path, bytes, "QUOREL.INI");  // replace or create
+//   createFileWhole(path, bytes, "QUOREL.INI");        // create, never replace
+//
+// Both write a temporary file in the directory of the final file (".NAME.XXXXXX"),
+// flush and sync it, then put it in place with one rename or link, and sync
+// the directory. A symlink is followed to its final target, which is the file
+// written; the symlink itself stays.
+//
+// Error handling: replaceFileAtomically throws WriteFailure(nameForMessage),
+// createFileWhole throws Failure("Cannot create file " + nameForMessage); in
+// either case the file is exactly as it was and no temporary file is left.
+
+#include <string>
+
+namespace quorel {
+
+// Replaces (or creates) the file at `path` by `bytes`. An existing file keeps
+// its mode and, where the process may set it, its owner. Refused when the
+// file or its directory is not writable, or when something other than a
+// regular file stands in its place.
+void replaceFileAtomically(const std::string& path, const std::string& bytes,
+                           const std::string& nameForMessage);
+
+// Creates the file at `path` holding `bytes`, whole or not at all. Returns
+// false, changing nothing, when a regular file of that name already exists
+// (also one made meanwhile by another program).
+bool createFileWhole(const std::string& path, const std::string& bytes,
+                     const std::string& nameForMessage);
+
+// The final target of `path` after following symlinks (the path itself when
+// it is none); a dangling link gives the missing file it points to.
+std::string finalTarget(const std::string& path);
+
+}  // namespace quorel

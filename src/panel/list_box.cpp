@@ -1,0 +1,185 @@
+#include "panel/list_box.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+#include "platform/failure.h"
+
+namespace quorel {
+
+namespace {
+
+// Every row is exactly kItemHeight high, whatever the font says.
+class FixedRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), TListBox::kItemHeight};
+    }
+};
+
+Failure indexOutOfBounds(int row) {
+    return Failure("List index out of bounds (" + std::to_string(row) + ")");
+}
+
+ShiftState shiftStateOf(const QMouseEvent& event) {
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    const Qt::MouseButtons held = event.buttons() & ~event.button();
+    ShiftState s;
+    s.shift = mods.testFlag(Qt::ShiftModifier);
+    s.alt = mods.testFlag(Qt::AltModifier);
+    s.ctrl = mods.testFlag(Qt::ControlModifier);
+    s.left = held.testFlag(Qt::LeftButton);
+    s.right = held.testFlag(Qt::RightButton);
+    s.middle = held.testFlag(Qt::MiddleButton);
+    return s;
+}
+
+bool buttonOf(const QMouseEvent& event, MouseButton& button) {
+    switch (event.button()) {
+        case Qt::LeftButton: button = MouseButton::Left; return true;
+        case Qt::RightButton: button = MouseButton::Right; return true;
+        case Qt::MiddleButton: button = MouseButton::Middle; return true;
+        default: return false;
+    }
+}
+
+// The character a key press types: Enter 13, Esc 27, otherwise the first
+// byte of the typed text; false when the key types nothing.
+bool typedCharacter(const QKeyEvent& event, char& key) {
+    switch (event.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: key = 13; return true;
+        case Qt::Key_Escape: key = 27; return true;
+        default: break;
+    }
+    const QByteArray text = event.text().toUtf8();
+    if (text.isEmpty()) return false;
+    key = text.at(0);
+    return true;
+}
+
+}  // namespace
+
+TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
+    setItemDelegate(new FixedRowDelegate(this));
+    setUniformItemSizes(true);
+    setSpacing(0);
+    setSortingEnabled(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setDragEnabled(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A sunken border of 2 pixels: the rows begin 2 pixels inside the list.
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+}
+
+int TListBox::ItemIndex() const {
+    const int row = currentRow();
+    if (row < 0 || row >= count()) return -1;
+    return item(row)->isSelected() ? row : -1;
+}
+
+void TListBox::setItemIndex(int index) {
+    if (index >= 0 && index < count()) {
+        setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    } else {
+        clearSelection();
+        setCurrentItem(nullptr, QItemSelectionModel::Clear);
+    }
+}
+
+std::string TListBox::text(int row) const {
+    if (row < 0 || row >= count()) throw indexOutOfBounds(row);
+    return item(row)->text().toStdString();
+}
+
+void TListBox::setText(int row, const std::string& text) {
+    if (row < 0 || row >= count()) throw indexOutOfBounds(row);
+    item(row)->setText(QString::fromStdString(text));
+}
+
+void TListBox::append(const std::string& text) { addItem(QString::fromStdString(text)); }
+
+void TListBox::insert(int row, const std::string& text) {
+    if (row == -1) row = count();
+    if (row < 0 || row > count()) throw Failure("Unable to insert a line");
+    insertItem(row, QString::fromStdString(text));
+}
+
+void TListBox::remove(int row) {
+    if (row < 0 || row >= count()) throw indexOutOfBounds(row);
+    delete takeItem(row);  // takeItem hands the item's ownership back
+}
+
+void TListBox::clearRows() { clear(); }
+
+std::vector<std::string> TListBox::rows() const {
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<size_t>(count()));
+    for (int row = 0; row < count(); ++row) texts.push_back(item(row)->text().toStdString());
+    return texts;
+}
+
+void TListBox::setRows(const std::vector<std::string>& texts) {
+    clear();
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(texts.size()));
+    for (const auto& t : texts) list.push_back(QString::fromStdString(t));
+    addItems(list);
+}
+
+void TListBox::mousePressEvent(QMouseEvent* event) {
+    // As a standard list does, a press first selects the row under the
+    // mouse; everything else is the handlers' affair.
+    const QModelIndex under = indexAt(event->position().toPoint());
+    if (under.isValid()) setItemIndex(under.row());
+    MouseButton button{};
+    if (OnMouseDown && buttonOf(*event, button)) {
+        OnMouseDown(button, shiftStateOf(*event), event->position().toPoint().x(),
+                    event->position().toPoint().y());
+    }
+    event->accept();
+}
+
+void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is a press like the first.
+    mousePressEvent(event);
+}
+
+void TListBox::mouseMoveEvent(QMouseEvent* event) {
+    if (OnMouseMove) {
+        const QPoint p = event->position().toPoint();
+        OnMouseMove(shiftStateOf(*event), p.x(), p.y());
+    }
+    event->accept();
+}
+
+void TListBox::mouseReleaseEvent(QMouseEvent* event) {
+    MouseButton button{};
+    if (OnMouseUp && buttonOf(*event, button)) {
+        const QPoint p = event->position().toPoint();
+        OnMouseUp(button, shiftStateOf(*event), p.x(), p.y());
+    }
+    event->accept();
+}
+
+void TListBox::keyPressEvent(QKeyEvent* event) {
+    char key = 0;
+    if (typedCharacter(*event, key) && OnKeyPress) {
+        OnKeyPress(key);
+        if (key == 0) {  // the handler swallowed the character
+            event->accept();
+            return;
+        }
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+}  // namespace quorel

@@ -1,0 +1,216 @@
+// The menu panel's creation, its showing, its size and place, and its access
+// to the menu file.
+#include "panel/user_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+
+#include "menufile/ini_file.h"
+#include "menufile/menu_file.h"
+#include "platform/exception_guard.h"
+#include "platform/platform.h"
+#include "strip/main_form.h"
+
+namespace quorel {
+
+TUserForm* UserForm = nullptr;
+
+namespace {
+
+constexpr int kPanelWidth = 200;
+// Panel1's bevels and border: the list lies 4 pixels inside the form.
+constexpr int kListInset = 4;
+
+// An X11 window's place is 16 bits signed and its size 16 bits unsigned;
+// a menu of thousands of rows or a large step must not wrap around there.
+constexpr int kWindowCoordMin = -32768;
+constexpr int kWindowCoordMax = 32767;
+
+// The slide step from the menu file. A step of 0 or less would never bring
+// the panel to rest, so it counts as missing; a huge one behaves as any step
+// beyond the panel's height does, and is bounded so the motion cannot overflow.
+constexpr long kDefaultSpeed = 30;
+constexpr long kLargestSpeed = 1L << 24;
+int slideStep(long speed) {
+    if (speed <= 0) return static_cast<int>(kDefaultSpeed);
+    return static_cast<int>(std::min(speed, kLargestSpeed));
+}
+
+}  // namespace
+
+// The panel slides in from above the screen's top edge. A window manager
+// keeps the windows it manages at least partly on the screen, so the panel
+// places itself, as drop-down menus do, and takes the keyboard focus itself
+// when it shows (Qt sets the input focus directly for such a window).
+TUserForm::TUserForm(Platform& platform, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
+      platform_(platform) {
+    setWindowTitle("Quorel menu");
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+    QFont font = this->font();
+    font.setPixelSize(13);
+    font.setBold(true);
+    setFont(font);
+
+    Panel1 = new QFrame(this);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(1);
+    QPalette face = Panel1->palette();
+    face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    Panel1->setPalette(face);
+    Panel1->setAutoFillBackground(true);
+
+    ListBox1 = new TListBox(Panel1);
+    ListBox2 = new TListBox(this);
+    ListBox2->hide();
+    ListBox2->setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(ListBox1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1);
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(1);
+
+    PopupMenu1 = new QMenu(this);
+    Change1 = PopupMenu1->addAction("&Change [ = ]");
+    Add1 = PopupMenu1->addAction("&Add [ + ]");
+    Delete1 = PopupMenu1->addAction("&Delete [ - ]");
+    Addbelow1 = PopupMenu1->addAction("Add &below [ _ ]");
+    Workdirectory1 = PopupMenu1->addAction("&Workdirectory [ | ]");
+
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded(platform_, [&] { Timer1Timer(); }); });
+    connect(Timer2, &QTimer::timeout, this, [this] { guarded(platform_, [&] { Timer2Timer(); }); });
+    connect(PopupMenu1, &QMenu::triggered, this,
+            [this](QAction* sender) { guarded(platform_, [&] { PopupMenu1Click(sender); }); });
+    ListBox1->OnMouseDown = [this](MouseButton button, ShiftState shift, int x, int y) {
+        guarded(platform_, [&] { ListBox1MouseDown(button, shift, x, y); });
+    };
+    ListBox1->OnMouseMove = [this](ShiftState shift, int x, int y) {
+        guarded(platform_, [&] { ListBox1MouseMove(shift, x, y); });
+    };
+    ListBox1->OnMouseUp = [this](MouseButton button, ShiftState shift, int x, int y) {
+        guarded(platform_, [&] { ListBox1MouseUp(button, shift, x, y); });
+    };
+    ListBox1->OnKeyPress = [this](char& key) {
+        guarded(platform_, [&] { ListBox1KeyPress(key); });
+    };
+
+    FormCreate();
+}
+
+TUserForm::~TUserForm() {
+    if (UserForm == this) UserForm = nullptr;
+}
+
+void TUserForm::FormCreate() {
+    height_ = 1;
+    FSpeed = 1;
+    // No border: the client width is the width.
+    top_ = -Height();
+    FBusy = false;
+    applyGeometry();
+}
+
+void TUserForm::FormShow() {
+    CheckIniFile();
+    {
+        const IniFile ini(FWinDir, kMenuFileName);
+        const MenuLists menu = loadMenu(ini, FMenuNo);
+        ListBox1->setRows(menu.texts);
+        ListBox2->setRows(menu.commands);
+        FSpeed = slideStep(ini.readInteger("OPTIONS", "Speed", kDefaultSpeed));
+    }
+    ResizeToRows();
+    setTop(-Height());
+    setLeft(Left() - Width() / 2);
+    if (Left() < 0) setLeft(0);
+    const int screenWidth = platform_.screenWidth();
+    if (Left() > screenWidth - Width()) setLeft(screenWidth - Width());
+    if (ListBox1->rowCount() == 0) {
+        char key = '_';
+        ListBox1KeyPress(key);
+        if (ListBox1->rowCount() == 0) RollUp("");
+    }
+    if (ListBox1->rowCount() > 0) {
+        ListBox1->setItemIndex(0);
+        Timer1Timer();
+    }
+}
+
+void TUserForm::Show() {
+    if (isVisible()) return;
+    // A failing step leaves the window where it stands, but it shows.
+    guarded(platform_, [&] { FormShow(); });
+    show();
+    raise();
+    activateWindow();
+    ListBox1->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TUserForm::Close() {
+    // While the program is active the focus goes back to the strip, so that
+    // the keys 1 to 3 reach it again, as on a desktop where the next window
+    // of the program becomes active. After a loss of activation nothing is
+    // taken from the other program; an open modal dialog keeps the focus.
+    const bool programActive = QGuiApplication::applicationState() == Qt::ApplicationActive &&
+                               QApplication::activeModalWidget() == nullptr;
+    hide();
+    if (programActive && MainForm != nullptr && MainForm->isVisible()) MainForm->activateWindow();
+}
+
+void TUserForm::CheckIniFile() { checkIniFile(platform_, FWinDir); }
+
+void TUserForm::SaveMenu() {
+    IniFile ini(FWinDir, kMenuFileName);
+    saveMenu(ini, FMenuNo, ListBox1->rows(), ListBox2->rows());
+    ini.commit();
+}
+
+void TUserForm::ResizeToRows() {
+    setClientHeight(ListBox1->rowCount() * ListBox1->ItemHeight() + 2 * kListInset + 4);
+}
+
+int TUserForm::Left() const { return left_; }
+int TUserForm::Top() const { return top_; }
+int TUserForm::Width() const { return kPanelWidth; }
+int TUserForm::Height() const { return height_; }
+
+void TUserForm::setLeft(int left) {
+    left_ = left;
+    applyGeometry();
+}
+
+void TUserForm::setTop(int top) {
+    top_ = top;
+    applyGeometry();
+}
+
+void TUserForm::setClientHeight(int height) {
+    height_ = height;
+    applyGeometry();
+}
+
+void TUserForm::applyGeometry() {
+    const int x = std::clamp(left_, kWindowCoordMin, kWindowCoordMax);
+    const int y = std::clamp(top_, kWindowCoordMin, kWindowCoordMax);
+    const int h = std::clamp(height_, 1, kWindowCoordMax);
+    if (geometry() != QRect(x, y, kPanelWidth, h)) setGeometry(x, y, kPanelWidth, h);
+}
+
+void TUserForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Panel1->setGeometry(rect());
+    ListBox1->setGeometry(rect().adjusted(kListInset, kListInset, -kListInset, -kListInset));
+}
+
+}  // namespace quorel

@@ -1,0 +1,82 @@
+#include "platform/posix/system_services.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/failure.h"
+
+namespace quorel::posix {
+
+namespace {
+
+std::string homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) {
+        return pw->pw_dir;
+    }
+    throw Failure("No home directory");
+}
+
+std::string configHome() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return xdg;
+    return homeDirectory() + "/.config";
+}
+
+// mkdir -p with mode 0700 for every folder it makes; folders that exist keep
+// their mode.
+void makeDirectories(const std::string& path) {
+    for (std::string::size_type slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            throw Failure("Unable to create " + path + ": " + std::strerror(errno));
+        }
+        if (slash == std::string::npos) break;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        throw Failure("Unable to create " + path + ": not a directory");
+    }
+}
+
+}  // namespace
+
+std::string windowsDirectory() {
+    std::string dir = configHome() + "/quorel";
+    makeDirectories(dir);
+    return dir;
+}
+
+void setCurrentDirectory(const std::string& directory) {
+    // A NUL would cut the name short and lead somewhere else.
+    if (directory.find('\0') != std::string::npos) throw EInOutError(inOutCodeForErrno(ENOTDIR));
+    if (::chdir(directory.c_str()) != 0) throw EInOutError(inOutCodeForErrno(errno));
+}
+
+bool fileExists(const std::string& name) {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string programPath() {
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0)
+            throw Failure(std::string("Unable to find the program's file: ") +
+                          std::strerror(errno));
+        if (static_cast<size_t>(n) < buffer.size())
+            return std::string(buffer.data(), static_cast<size_t>(n));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string autostartDirectory() { return configHome() + "/autostart"; }
+
+}  // namespace quorel::posix

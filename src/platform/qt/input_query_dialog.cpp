@@ -1,0 +1,42 @@
+#include "platform/qt/input_query_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quorel {
+
+InputQueryDialog::InputQueryDialog(const QString& caption, const QString& prompt,
+                                   const QString& value, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(caption);
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(prompt, this);
+    field_ = new QLineEdit(this);
+    field_->setMaxLength(std::max(kMaxLength, static_cast<int>(value.size())));
+    field_->setText(value);
+    field_->selectAll();
+    label->setBuddy(field_);
+    field_->setMinimumWidth(field_->fontMetrics().averageCharWidth() * 40);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    layout->addWidget(label);
+    layout->addWidget(field_);
+    layout->addWidget(buttons);
+    field_->setFocus();
+}
+
+QString InputQueryDialog::text() const { return field_->text(); }
+
+}  // namespace quorel

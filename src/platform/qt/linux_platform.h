@@ -1,0 +1,44 @@
+#pragma once
+// The launcher's services on a Linux desktop: the system services without Qt
+// (platform/posix), and Qt's dialogs, screen, clock, locale and event loop.
+// Create it after the QApplication.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace quorel {
+
+class ProgramFileDialog;
+
+class LinuxPlatform : public Platform {
+public:
+    LinuxPlatform();
+    ~LinuxPlatform() override;
+    LinuxPlatform(const LinuxPlatform&) = delete;
+    LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+    std::string windowsDirectory() override;
+    void setCurrentDirectory(const std::string& directory) override;
+    bool fileExists(const std::string& name) override;
+    std::string programPath() override;
+    std::string autostartDirectory() override;
+    int winExec(const std::string& commandLine, int showCommand) override;
+    LocalStamp now() override;
+    int screenWidth() override;
+    void requestEnd() override;
+    bool inputQuery(const std::string& caption, const std::string& prompt,
+                    std::string& value) override;
+    std::optional<std::string> openProgramFile() override;
+    void showMessage(const std::string& text) override;
+    void showFailure(const std::string& message) override;
+
+private:
+    std::optional<int> screenWidth_;
+    // One picker for the whole run, so it keeps its last file and filter.
+    std::unique_ptr<ProgramFileDialog> programDialog_;
+};
+
+}  // namespace quorel

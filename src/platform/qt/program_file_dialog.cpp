@@ -1,0 +1,77 @@
+#include "platform/qt/program_file_dialog.h"
+
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QMessageBox>
+#include <QSortFilterProxyModel>
+
+namespace quorel {
+
+const QString ProgramFileDialog::kProgramsFilter = QStringLiteral("Executable Programs (*)");
+const QString ProgramFileDialog::kAllFilter = QStringLiteral("All (*)");
+
+namespace {
+
+// Under the programs filter: folders, files that may be executed, and the
+// program suffixes of old (.exe .com .bat .pif).
+class ProgramFilter : public QSortFilterProxyModel {
+public:
+    explicit ProgramFilter(QFileDialog& dialog) : QSortFilterProxyModel(&dialog), dialog_(dialog) {}
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        if (dialog_.selectedNameFilter() != ProgramFileDialog::kProgramsFilter) return true;
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files == nullptr) return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        if (info.isDir()) return true;
+        static const QStringList programSuffixes{"exe", "com", "bat", "pif"};
+        return info.isExecutable() || programSuffixes.contains(info.suffix(), Qt::CaseInsensitive);
+    }
+
+private:
+    QFileDialog& dialog_;
+};
+
+}  // namespace
+
+ProgramFileDialog::ProgramFileDialog(QWidget* parent) : QFileDialog(parent) {
+    setWindowTitle(QStringLiteral("Program to run"));
+    // Our own dialog, so that the filter below applies.
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setOption(QFileDialog::HideNameFilterDetails, true);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    // The file need not exist, its folder must.
+    setFileMode(QFileDialog::AnyFile);
+    setNameFilters({kProgramsFilter, kAllFilter});
+    selectNameFilter(kProgramsFilter);
+    auto* filter = new ProgramFilter(*this);
+    setProxyModel(filter);
+    connect(this, &QFileDialog::filterSelected, filter,
+            [filter](const QString&) { filter->invalidate(); });
+}
+
+void ProgramFileDialog::accept() {
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty()) {
+        const QFileInfo chosen(files.first());
+        if (!chosen.isDir() && !chosen.absoluteDir().exists()) {
+            QMessageBox::warning(this, windowTitle(),
+                                 QStringLiteral("The folder %1 does not exist.")
+                                     .arg(chosen.absolutePath()));
+            return;
+        }
+    }
+    QFileDialog::accept();
+}
+
+std::optional<std::string> ProgramFileDialog::choose() {
+    if (!lastFile_.isEmpty()) selectFile(lastFile_);
+    if (exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    lastFile_ = QFileInfo(files.first()).absoluteFilePath();
+    return lastFile_.toStdString();
+}
+
+}  // namespace quorel

@@ -1,0 +1,30 @@
+#pragma once
+// The program picker, "Program to run": the executable files of a folder
+// (and the old program suffixes) or all files. One picker serves the whole
+// run, so it opens on the last file and filter chosen.
+
+#include <QFileDialog>
+
+#include <optional>
+#include <string>
+
+namespace quorel {
+
+class ProgramFileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    static const QString kProgramsFilter;
+    static const QString kAllFilter;
+
+    explicit ProgramFileDialog(QWidget* parent = nullptr);
+
+    // Runs the picker; the chosen file's full path, or nothing on Cancel.
+    std::optional<std::string> choose();
+
+    void accept() override;
+
+private:
+    QString lastFile_;
+};
+
+}  // namespace quorel

@@ -1,0 +1,73 @@
+#include "strip/rules/start_up_entry.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <exception>
+#include <string>
+
+#include "menufile/atomic_file.h"
+#include "menufile/ini_file.h"
+#include "menufile/menu_file.h"
+#include "platform/failure.h"
+#include "platform/platform.h"
+#include "strip/rules/autostart_entry.h"
+#include "strip/rules/load_line.h"
+
+namespace quorel {
+
+namespace {
+
+bool switchedOn(Platform& platform) {
+    const std::string dir = platform.windowsDirectory();
+    if (!IniFile(dir, kMenuFileName).readBool("OPTIONS", "AutoLoad", true)) return false;
+    return IniFile(dir, kWinIniName).readBool("QUOREL", "AutoLoad", true);
+}
+
+void writeLoadLine(const std::string& windowsDir, const std::string& programPath) {
+    IniFile winIni(windowsDir, kWinIniName);
+    const std::string line = winIni.readString("WINDOWS", "Load", "");
+    winIni.writeString("WINDOWS", "Load", updatedLoadLine(line, programPath));
+    winIni.commit();
+}
+
+// mkdir -p, each missing level private to the user.
+void makeDirectories(const std::string& path) {
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string level = path.substr(0, end);
+        if (!level.empty() && ::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) {
+            throw WriteFailure(kAutostartFileName);
+        }
+        if (end == std::string::npos) return;
+    }
+}
+
+void writeAutostartEntry(const std::string& autostartDir, const std::string& programPath) {
+    makeDirectories(autostartDir);
+    replaceFileAtomically(autostartDir + "/" + kAutostartFileName, autostartEntryText(programPath),
+                          kAutostartFileName);
+}
+
+}  // namespace
+
+void updateLoadLine(Platform& platform) {
+    if (!switchedOn(platform)) return;
+    const std::string programPath = platform.programPath();
+
+    // The two entries are independent: a WIN.INI that cannot be written must
+    // not keep the session from starting the launcher.
+    std::exception_ptr loadLineFailure;
+    try {
+        writeLoadLine(platform.windowsDirectory(), programPath);
+    } catch (const Failure&) {
+        loadLineFailure = std::current_exception();
+    }
+    try {
+        writeAutostartEntry(platform.autostartDirectory(), programPath);
+    } catch (const Failure&) {
+        if (!loadLineFailure) throw;
+    }
+    if (loadLineFailure) std::rethrow_exception(loadLineFailure);
+}
+
+}  // namespace quorel

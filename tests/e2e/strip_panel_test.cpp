@@ -1,0 +1,219 @@
+// The strip and the menu panel of the real program on an X server under
+// openbox: where they lie, what a click and a key do to them, and the menu
+// file a first start writes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "e2e/support/e2e.h"
+
+namespace quorel::e2e {
+namespace {
+
+// The menu file a first start writes: 22 lines, each ending in CR LF.
+const std::string defaultMenuFile =
+    "[OPTIONS]\r\n"
+    "Speed=50\r\n"
+    "\r\n"
+    "[MENU1]\r\n"
+    "MS-DOS=C:\\COMMAND.COM\r\n"
+    "\r\n"
+    "[MENU3]\r\n"
+    "Programmabeheer=PROGMAN\r\n"
+    "Bestandsbeheer=WINFILE\r\n"
+    "Afdrukbeheer=PRINTMAN\r\n"
+    "_=\r\n"
+    "MS-Dos=DOSPRMPT.PIF\r\n"
+    "Rekenmachine=CALC\r\n"
+    "Paintbrush=PBRUSH\r\n"
+    "Write=WRITE\r\n"
+    "Kladblok=NOTEPAD\r\n"
+    "_=\r\n"
+    "Windows Setup=WINSETUP\r\n"
+    "Configuratiescherm=CONTROL\r\n"
+    "Taakoverzicht=TASKMAN\r\n"
+    "_=\r\n"
+    "Edit Quorel=EDITQUOREL\r\n";
+
+// The same menus with the About box switched off, so that it cannot take
+// the activation or cover the panel.
+const std::string menusWithoutAbout = "[OPTIONS]\r\nAbout=0\r\nSpeed=50\r\n" +
+                                      defaultMenuFile.substr(std::string("[OPTIONS]\r\nSpeed=50\r\n").size());
+
+const std::string panelTitle = "Quorel menu";
+const WindowGeometry menu1AtX500{400, 1, 200, 28};  // one row: 16 + 12
+const WindowGeometry menu3AtX30{0, 1, 200, 252};    // fifteen rows: 15 * 16 + 12
+
+// Bytes with the line ends made visible, for failure messages.
+std::string shown(const std::string& bytes) {
+    std::string text;
+    for (char c : bytes) {
+        if (c == '\r')
+            text += "\\r";
+        else if (c == '\n')
+            text += "\\n\n";
+        else
+            text += c;
+    }
+    return text;
+}
+
+class StripPanel : public ::testing::Test {
+protected:
+    void SetUp() override { x_.emplace(); }
+
+    void TearDown() override {
+        if (quorel_) {
+            // The program must have lived through the whole test.
+            EXPECT_TRUE(quorel_->running())
+                << "the program ended during the test: " << quorel_->exitStatus()->describe()
+                << "\n" << quorel_->log();
+            quorel_.reset();
+        }
+    }
+
+    // Starts the program and waits for its strip.
+    void start(QuorelOptions options) {
+        quorel_ = std::make_unique<QuorelProcess>(x(), std::move(options));
+        const auto strip = quorel_->waitForStrip();
+        ASSERT_TRUE(strip) << "no window \"Quorel\" was shown within 10 s\n" << quorel_->log();
+        strip_ = *strip;
+    }
+
+    void startWithMenus() { start(QuorelOptions().withQuorelIni(menusWithoutAbout)); }
+
+    bool panelRestsAt(const WindowGeometry& place) const { return shownGeometry(x(), panelTitle) == place; }
+    bool panelHidden() const { return !findWindow(x(), panelTitle, Visibility::Viewable); }
+    std::string panelState() const {
+        const auto geometry = shownGeometry(x(), panelTitle);
+        if (!geometry) return "the panel is not shown";
+        std::ostringstream text;
+        text << "the panel is shown, " << *geometry;
+        return text.str();
+    }
+
+    const XSession& x() const { return *x_; }
+
+    std::optional<XSession> x_;
+    std::unique_ptr<QuorelProcess> quorel_;
+    WindowId strip_ = 0;
+};
+
+// --- the menu file of a first start ---------------------------------------
+
+struct FirstStart {
+    const char* name;
+    bool configDirectoryExists;
+    friend void PrintTo(const FirstStart& start, std::ostream* out) { *out << start.name; }
+};
+
+class FirstStartWritesDefaultFile : public StripPanel,
+                                    public ::testing::WithParamInterface<FirstStart> {};
+
+TEST_P(FirstStartWritesDefaultFile, ExactBytes) {
+    QuorelOptions options;
+    options.makeConfigDirectory = GetParam().configDirectoryExists;
+    ASSERT_NO_FATAL_FAILURE(start(options));
+    ASSERT_TRUE(quorel_->waitForConfigFile("QUOREL.INI"))
+        << "no QUOREL.INI in " << quorel_->configDirectory() << "\n" << quorel_->log();
+    waitFor([&] { return quorel_->readConfigFile("QUOREL.INI") == defaultMenuFile; });
+    const std::string written = quorel_->readConfigFile("QUOREL.INI");
+    EXPECT_EQ(written, defaultMenuFile) << "written:\n" << shown(written);
+
+    struct stat info {};
+    ASSERT_EQ(::stat(quorel_->configDirectory().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "mode of " << quorel_->configDirectory();
+}
+
+INSTANTIATE_TEST_SUITE_P(, FirstStartWritesDefaultFile,
+                         ::testing::Values(FirstStart{"EmptyConfigDirectory", true},
+                                           FirstStart{"NoConfigDirectory", false}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// --- the strip --------------------------------------------------------------
+
+TEST_F(StripPanel, StripLiesAlongTheTopEdgeAboveAMaximisedWindow) {
+    ASSERT_NO_FATAL_FAILURE(startWithMenus());
+    EXPECT_EQ(geometryOf(x(), strip_), (WindowGeometry{0, 0, 1024, 1}));
+    EXPECT_EQ(propertyList(x(), strip_, "WM_CLASS"), (std::vector<std::string>{"quorel", "Quorel"}));
+    const auto types = propertyList(x(), strip_, "_NET_WM_WINDOW_TYPE");
+    EXPECT_NE(std::find(types.begin(), types.end(), "_NET_WM_WINDOW_TYPE_DOCK"), types.end())
+        << "window types: " << ::testing::PrintToString(types);
+    // Above other windows, out of taskbars and pagers, on every desktop.
+    const auto states = propertyList(x(), strip_, "_NET_WM_STATE");
+    for (const char* state :
+         {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_NE(std::find(states.begin(), states.end(), state), states.end())
+            << state << " missing from " << ::testing::PrintToString(states);
+    EXPECT_EQ(property(x(), strip_, "_NET_WM_DESKTOP"), "4294967295");
+
+    OtherProgram other(x());
+    maximize(x(), other.window());
+    ASSERT_TRUE(waitFor([&] {
+        const auto geometry = geometryOf(x(), other.window());
+        return geometry && geometry->width == 1024;
+    })) << "the other program's window was not maximised";
+    activate(x(), other.window());
+
+    EXPECT_TRUE(isViewable(x(), strip_));
+    EXPECT_EQ(geometryOf(x(), strip_), (WindowGeometry{0, 0, 1024, 1}));
+    const auto stacking = stackingOrder(x());
+    const auto stripAt = std::find(stacking.begin(), stacking.end(), strip_);
+    const auto otherAt = std::find(stacking.begin(), stacking.end(), other.window());
+    ASSERT_NE(stripAt, stacking.end()) << "the strip is not among the managed windows";
+    ASSERT_NE(otherAt, stacking.end());
+    EXPECT_GT(stripAt, otherAt) << "the maximised window is stacked above the strip";
+    // What a user sees: the top row of the screen is the strip's black, not
+    // the maximised window's title bar.
+    for (const int column : {0, 500, 1023})
+        EXPECT_EQ(pixelAt(x(), column, 0), (Rgb{0, 0, 0})) << "at x = " << column;
+}
+
+// --- the panel --------------------------------------------------------------
+
+TEST_F(StripPanel, LeftClickDropsMenu1CentredOnTheClickAndEscHidesIt) {
+    ASSERT_NO_FATAL_FAILURE(startWithMenus());
+    click(x(), 500, 0, Button::Left);
+    ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu1AtX500); }))
+        << "expected the panel at rest, " << menu1AtX500 << "; " << panelState();
+
+    key(x(), "Escape");
+    EXPECT_TRUE(waitFor([&] { return panelHidden(); })) << panelState();
+}
+
+TEST_F(StripPanel, RightClickNearTheLeftEdgeDropsMenu3AtTheEdge) {
+    ASSERT_NO_FATAL_FAILURE(startWithMenus());
+    click(x(), 30, 0, Button::Right);
+    ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu3AtX30); }))
+        << "expected the panel at rest, " << menu3AtX30 << "; " << panelState();
+    screenshot(x(), "menu3-open");
+}
+
+TEST_F(StripPanel, ClickWhilePanelShowsSwitchesToTheNewMenuAndPlace) {
+    ASSERT_NO_FATAL_FAILURE(startWithMenus());
+    click(x(), 30, 0, Button::Right);
+    ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu3AtX30); })) << panelState();
+
+    click(x(), 500, 0, Button::Left);
+    EXPECT_TRUE(waitFor([&] { return panelRestsAt(menu1AtX500); }))
+        << "expected the panel at rest, " << menu1AtX500 << "; " << panelState();
+}
+
+TEST_F(StripPanel, ActivatingAnotherProgramSlidesThePanelAway) {
+    ASSERT_NO_FATAL_FAILURE(startWithMenus());
+    OtherProgram other(x());
+    click(x(), 500, 0, Button::Left);
+    ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu1AtX500); })) << panelState();
+
+    activate(x(), other.window());
+    EXPECT_TRUE(waitFor([&] { return panelHidden(); })) << panelState();
+    EXPECT_TRUE(isViewable(x(), strip_));
+}
+
+}  // namespace
+}  // namespace quorel::e2e

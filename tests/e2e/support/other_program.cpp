@@ -1,0 +1,21 @@
+#include "e2e/support/other_program.h"
+
+#include <stdexcept>
+
+#include "e2e/support/wait.h"
+
+namespace quorel::e2e {
+
+OtherProgram::OtherProgram(const XSession& x, const std::string& title)
+    : process_(x.startClient({"xmessage", "-name", "other", "-title", title, "another program"})) {
+    const bool shown = waitFor(
+        [&] {
+            const auto window = findWindow(x, title, Visibility::Viewable);
+            if (window) window_ = *window;
+            return window.has_value();
+        },
+        10s);
+    if (!shown) throw std::runtime_error("the window \"" + title + "\" did not show within 10 s");
+}
+
+}  // namespace quorel::e2e

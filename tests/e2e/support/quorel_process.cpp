@@ -1,0 +1,68 @@
+#include "e2e/support/quorel_process.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "e2e/support/artifacts.h"
+#include "e2e/support/wait.h"
+
+namespace quorel::e2e {
+
+Child QuorelProcess::start(const XSession& x, const test::TempDir& home,
+                           const QuorelOptions& options) {
+    const std::string configHome = home.file(".config");
+    const std::string configDir = configHome + "/quorel";
+    std::filesystem::create_directories(configHome);
+    if (options.makeConfigDirectory || options.quorelIni || options.winIni) {
+        std::filesystem::create_directories(configDir);
+        ::chmod(configDir.c_str(), 0700);
+    }
+    if (options.quorelIni) test::writeFile(configDir + "/QUOREL.INI", *options.quorelIni);
+    if (options.winIni) test::writeFile(configDir + "/WIN.INI", *options.winIni);
+
+    Environment environment = x.environment();
+    environment.set("HOME", home.path()).set("XDG_CONFIG_HOME", configHome);
+    return Child(ChildOptions{.argv = {QUOREL_BINARY},
+                              .environment = environment,
+                              .logFile = home.file("quorel.log"),
+                              .workDirectory = home.path(),
+                              .inheritFd = -1});
+}
+
+QuorelProcess::QuorelProcess(const XSession& x, QuorelOptions options)
+    : x_(x), process_(start(x, home_, options)) {}
+
+QuorelProcess::~QuorelProcess() {
+    process_.stop();
+    if (currentTestFailed()) keepArtifact(home_.file("quorel.log"), currentTestName() + "-quorel.log");
+}
+
+std::string QuorelProcess::configDirectory() const { return home_.file(".config/quorel"); }
+
+std::string QuorelProcess::configFile(const std::string& name) const {
+    return configDirectory() + "/" + name;
+}
+
+std::string QuorelProcess::readConfigFile(const std::string& name) const {
+    const std::string path = configFile(name);
+    return test::exists(path) ? test::readFile(path) : std::string();
+}
+
+bool QuorelProcess::waitForConfigFile(const std::string& name, std::chrono::milliseconds bound) const {
+    return waitFor([&] { return test::exists(configFile(name)); }, bound);
+}
+
+std::optional<WindowId> QuorelProcess::waitForStrip(std::chrono::milliseconds bound) const {
+    std::optional<WindowId> strip;
+    waitFor([&] { return (strip = findWindow(x_, "Quorel", Visibility::Viewable)).has_value(); },
+            bound);
+    return strip;
+}
+
+std::string QuorelProcess::log() const {
+    const std::string path = home_.file("quorel.log");
+    return test::exists(path) ? test::readFile(path) : std::string();
+}
+
+}  // namespace quorel::e2e

@@ -1,0 +1,75 @@
+#pragma once
+// The program under test, started as a user starts it: the real binary on
+// the session's display (platform xcb), with a fresh HOME and
+// XDG_CONFIG_HOME in a temporary directory, optionally with QUOREL.INI and
+// WIN.INI written beforehand. Its stdout and stderr go to a log that is kept
+// as an artefact when the test fails.
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "e2e/support/process.h"
+#include "e2e/support/windows.h"
+#include "e2e/support/x_session.h"
+#include "support/fake_platform.h"
+
+namespace quorel::e2e {
+
+struct QuorelOptions {
+    std::optional<std::string> quorelIni;  // bytes of QUOREL.INI before the start
+    std::optional<std::string> winIni;     // bytes of WIN.INI before the start
+    // Make $XDG_CONFIG_HOME/quorel before the start (empty unless files are given).
+    bool makeConfigDirectory = true;
+
+    QuorelOptions& withQuorelIni(std::string bytes) {
+        quorelIni = std::move(bytes);
+        return *this;
+    }
+    QuorelOptions& withWinIni(std::string bytes) {
+        winIni = std::move(bytes);
+        return *this;
+    }
+    QuorelOptions& withoutConfigDirectory() {
+        makeConfigDirectory = false;
+        return *this;
+    }
+};
+
+class QuorelProcess {
+public:
+    // Starts the program; does not wait for anything.
+    explicit QuorelProcess(const XSession& x, QuorelOptions options = {});
+    // Stops the program; keeps its log when the test failed.
+    ~QuorelProcess();
+    QuorelProcess(const QuorelProcess&) = delete;
+    QuorelProcess& operator=(const QuorelProcess&) = delete;
+
+    const std::string& home() const { return home_.path(); }
+    // $XDG_CONFIG_HOME/quorel, where the program keeps QUOREL.INI and WIN.INI.
+    std::string configDirectory() const;
+    std::string configFile(const std::string& name) const;  // configDirectory()/name
+    // The bytes of a file in the config directory ("" when missing).
+    std::string readConfigFile(const std::string& name) const;
+    // Waits for the file to exist in the config directory.
+    bool waitForConfigFile(const std::string& name, std::chrono::milliseconds bound = 10s) const;
+
+    // Waits until the strip (the window titled "Quorel") is shown.
+    std::optional<WindowId> waitForStrip(std::chrono::milliseconds bound = 10s) const;
+
+    bool running() { return process_.running(); }
+    std::optional<ExitStatus> exitStatus() { return process_.exitStatus(); }
+    // SIGTERM, then SIGKILL after the grace period; how the program ended.
+    ExitStatus stop(std::chrono::milliseconds grace = 3s) { return process_.stop(grace); }
+    // What the program wrote to stdout and stderr so far.
+    std::string log() const;
+    pid_t pid() const { return process_.pid(); }
+
+private:
+    static Child start(const XSession& x, const test::TempDir& home, const QuorelOptions& options);
+    const XSession& x_;
+    test::TempDir home_;
+    Child process_;
+};
+
+}  // namespace quorel::e2e

@@ -1,0 +1,213 @@
+#include "platform/posix/launcher.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "support/fake_platform.h"
+
+namespace quorel::posix {
+namespace {
+
+using quorel::test::readFile;
+using quorel::test::TempDir;
+using quorel::test::writeFile;
+using namespace std::chrono_literals;
+
+// Polls for a condition, at most `bound`.
+template <class Condition>
+bool waitFor(Condition condition, std::chrono::milliseconds bound = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+bool hasChildren() { return ::waitpid(-1, nullptr, WNOHANG) != -1 || errno != ECHILD; }
+
+std::string linkTarget(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::read_symlink(path, ec).string();
+}
+
+// The line of /proc/<pid>/status that begins with `field`.
+std::string statusField(pid_t pid, const std::string& field) {
+    std::istringstream status(readFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ":", 0) == 0) {
+            const auto value = line.find_first_not_of(" \t", field.size() + 1);
+            return value == std::string::npos ? "" : line.substr(value);
+        }
+    }
+    return "?";
+}
+
+class Launcher : public testing::Test {
+protected:
+    void SetUp() override {
+        char cwd[PATH_MAX];
+        ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+        previous_ = cwd;
+        ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
+    }
+    void TearDown() override {
+        for (pid_t pid : started_) ::kill(pid, SIGKILL);
+        EXPECT_EQ(::chdir(previous_.c_str()), 0);
+        EXPECT_FALSE(hasChildren()) << "the launcher left a child of its own";
+    }
+
+    // A script that writes its pid to `pid` and becomes a long sleep, so the
+    // started process can be inspected from outside.
+    pid_t launchProbe(const std::string& line) {
+        EXPECT_EQ(launchDetached(line), kLaunchStarted);
+        const std::string pidFile = dir_.file("pid");
+        EXPECT_TRUE(waitFor([&] { return readFile(pidFile).find('\n') != std::string::npos; }));
+        const pid_t pid = static_cast<pid_t>(std::stol(readFile(pidFile)));
+        started_.push_back(pid);
+        // Settled once it sleeps: while its exec is under way the loader
+        // still holds descriptors of its own.
+        const std::string syscallFile = "/proc/" + std::to_string(pid) + "/syscall";
+        EXPECT_TRUE(waitFor([&] {
+            const std::string current = readFile(syscallFile);
+            const std::string number = current.substr(0, current.find(' '));
+            return number == std::to_string(SYS_clock_nanosleep) ||
+                   number == std::to_string(SYS_nanosleep);
+        }));
+        return pid;
+    }
+
+    void writeProbe() {
+        writeFile(dir_.file("probe"), "#!/bin/sh\necho $$ > pid\nexec sleep 60\n");
+        ::chmod(dir_.file("probe").c_str(), 0755);
+    }
+
+    TempDir dir_;
+    std::string previous_;
+    std::vector<pid_t> started_;
+};
+
+TEST_F(Launcher, RunsAPlainLineDirectlyInTheCurrentDirectory) {
+    EXPECT_EQ(launchDetached("touch started \"with blank\" it\\'s 'a b'"), kLaunchStarted);
+    for (const char* name : {"started", "with blank", "it's", "a b"}) {
+        EXPECT_TRUE(waitFor([&] { return test::exists(dir_.file(name)); })) << name;
+    }
+}
+
+TEST_F(Launcher, RunsAShellLineThroughTheShell) {
+    EXPECT_EQ(launchDetached("pwd > where; echo \"$((6 * 7))\" >> where"), kLaunchStarted);
+    const std::string expected = dir_.path() + "\n42\n";
+    EXPECT_TRUE(waitFor([&] { return readFile(dir_.file("where")) == expected; }))
+        << readFile(dir_.file("where"));
+}
+
+TEST_F(Launcher, FindsTheProgramOnPathOrByItsOwnPath) {
+    EXPECT_EQ(launchDetached("/usr/bin/touch by-path"), kLaunchStarted);
+    writeFile(dir_.file("quorel-probe-script"), "#!/bin/sh\ntouch by-script\n");
+    ::chmod(dir_.file("quorel-probe-script").c_str(), 0755);
+    EXPECT_EQ(launchDetached("./quorel-probe-script"),
+              kLaunchStarted);  // a '/' means no PATH look-up
+    EXPECT_EQ(launchDetached("quorel-probe-script"), kLaunchFileNotFound);  // "." is not on PATH
+    EXPECT_TRUE(waitFor([&] { return test::exists(dir_.file("by-path")); }));
+    EXPECT_TRUE(waitFor([&] { return test::exists(dir_.file("by-script")); }));
+}
+
+struct RefusalCase {
+    std::string line;
+    int code;
+};
+
+class LauncherRefuses : public Launcher, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(LauncherRefuses, ReportsNotStartedAtOnceAndRunsNothing) {
+    writeFile(dir_.file("plain"), "touch ran\n");
+    ::chmod(dir_.file("plain").c_str(), 0644);
+    writeFile(dir_.file("garbage"), std::string("\x01\x02\x03\x04 not a program", 21));
+    ::chmod(dir_.file("garbage").c_str(), 0755);
+    ::mkdir(dir_.file("folder").c_str(), 0755);
+
+    EXPECT_EQ(launchDetached(GetParam().line), GetParam().code) << GetParam().line;
+    EXPECT_FALSE(test::exists(dir_.file("ran")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LauncherRefuses,
+    testing::Values(
+        RefusalCase{"", kLaunchFileNotFound}, RefusalCase{"    ", kLaunchFileNotFound},
+        RefusalCase{"no-such-program-of-quorel ran", kLaunchFileNotFound},
+        RefusalCase{"EXITQUOREL", kLaunchFileNotFound},
+        RefusalCase{"/no/such/dir/prog ran", kLaunchFileNotFound},
+        RefusalCase{"./plain", kLaunchAccessDenied}, RefusalCase{"./folder", kLaunchAccessDenied},
+        RefusalCase{"./plain/x", kLaunchPathNotFound}, RefusalCase{"./garbage", kLaunchBadFormat},
+        RefusalCase{"touch \"ran", kLaunchBadFormat}, RefusalCase{"touch ran\\", kLaunchBadFormat},
+        RefusalCase{"\"\" ran", kLaunchFileNotFound},
+        RefusalCase{std::string("touch ran\0x", 11), kLaunchBadFormat},
+        RefusalCase{"touch ran " + std::string(200000, 'x'), kLaunchOutOfResources},
+        RefusalCase{"touch ran; echo " + std::string(200000, 'x'), kLaunchOutOfResources}));
+
+TEST_F(Launcher, ChildHasOnlyItsStandardDescriptorsAndItsOwnSession) {
+    // A descriptor without close-on-exec, as a toolkit leaves them.
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 3);
+    // A blocked and an ignored signal, which the child must not inherit.
+    sigset_t usr1, before;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    ASSERT_EQ(::sigprocmask(SIG_BLOCK, &usr1, &before), 0);
+    const auto oldUsr2 = std::signal(SIGUSR2, SIG_IGN);
+
+    writeProbe();
+    const pid_t pid = launchProbe("./probe");
+
+    std::signal(SIGUSR2, oldUsr2);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    ::close(leaked);
+
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::set<std::string> fds;
+    for (const auto& entry : std::filesystem::directory_iterator(proc + "/fd")) {
+        fds.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(fds, (std::set<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(linkTarget(proc + "/fd/0"), "/dev/null");
+    EXPECT_EQ(linkTarget(proc + "/fd/1"), linkTarget("/proc/self/fd/1"));
+    EXPECT_EQ(linkTarget(proc + "/fd/2"), linkTarget("/proc/self/fd/2"));
+    EXPECT_EQ(linkTarget(proc + "/cwd"), dir_.path());
+
+    EXPECT_EQ(::getsid(pid), pid) << "not a session of its own";
+    EXPECT_NE(std::stol(statusField(pid, "PPid")), static_cast<long>(::getpid()));
+    EXPECT_EQ(statusField(pid, "SigBlk"), "0000000000000000");
+    EXPECT_EQ(statusField(pid, "SigIgn"), "0000000000000000");
+    EXPECT_FALSE(hasChildren());
+}
+
+TEST_F(Launcher, ShellLineChildHasOnlyItsStandardDescriptors) {
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 3);
+    const pid_t pid = launchProbe("echo $$ > pid; exec sleep 60");
+    ::close(leaked);
+    std::set<std::string> fds;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        fds.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(fds, (std::set<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(::getsid(pid), pid);
+}
+
+}  // namespace
+}  // namespace quorel::posix

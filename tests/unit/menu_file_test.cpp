@@ -1,0 +1,239 @@
+// The menu file: its default text, its creation, and menus loaded and saved
+// by position.
+
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "menufile/menu_file.h"
+#include "platform/failure.h"
+#include "support/fake_platform.h"
+
+namespace quorel {
+namespace {
+
+using test::FakePlatform;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+using Texts = std::vector<std::string>;
+
+const std::string kDefaultFile =
+    "[OPTIONS]\r\nSpeed=50\r\n\r\n[MENU1]\r\nMS-DOS=C:\\COMMAND.COM\r\n\r\n[MENU3]\r\n"
+    "Programmabeheer=PROGMAN\r\nBestandsbeheer=WINFILE\r\nAfdrukbeheer=PRINTMAN\r\n_=\r\n"
+    "MS-Dos=DOSPRMPT.PIF\r\nRekenmachine=CALC\r\nPaintbrush=PBRUSH\r\nWrite=WRITE\r\n"
+    "Kladblok=NOTEPAD\r\n_=\r\nWindows Setup=WINSETUP\r\nConfiguratiescherm=CONTROL\r\n"
+    "Taakoverzicht=TASKMAN\r\n_=\r\nEdit Quorel=EDITQUOREL\r\n";
+
+// Keeps the process's current directory across a test that changes it.
+class MenuFile : public ::testing::Test {
+protected:
+    void SetUp() override { home_ = std::filesystem::current_path(); }
+    void TearDown() override { std::filesystem::current_path(home_); }
+    TempDir dir;
+    std::string ini() const { return dir.file(kMenuFileName); }
+
+private:
+    std::filesystem::path home_;
+};
+
+TEST_F(MenuFile, DefaultTextIsTheTwentyTwoLinesEachWithCrLf) {
+    EXPECT_EQ(defaultMenuLines().size(), 22u);
+    EXPECT_EQ(defaultMenuText(), kDefaultFile);
+    EXPECT_EQ(menuSection(3), "MENU3");
+}
+
+TEST_F(MenuFile, CheckIniFileCreatesTheDefaultFileInTheWindowsDirectory) {
+    FakePlatform platform(dir.path());
+    std::string winDir;
+    checkIniFile(platform, winDir);
+    EXPECT_EQ(winDir, dir.path());
+    EXPECT_EQ(platform.directoryChanges, Texts{dir.path()});
+    EXPECT_EQ(std::filesystem::current_path(), dir.path());
+    EXPECT_EQ(readFile(ini()), kDefaultFile);
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        names.insert(e.path().filename().string());
+    }
+    EXPECT_EQ(names, std::set<std::string>{kMenuFileName});
+}
+
+TEST_F(MenuFile, CheckIniFileLeavesAnExistingFileEvenAnEmptyOne) {
+    writeFile(ini(), "");
+    FakePlatform platform(dir.path());
+    std::string winDir;
+    checkIniFile(platform, winDir);
+    EXPECT_EQ(readFile(ini()), "");
+}
+
+TEST_F(MenuFile, CheckIniFileWithAMissingDirectoryRaisesTheDirectoryError) {
+    FakePlatform platform(dir.file("gone"));
+    std::string winDir;
+    try {
+        checkIniFile(platform, winDir);
+        FAIL() << "no failure";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, 2);
+        EXPECT_STREQ(e.what(), "File not found");
+    }
+    EXPECT_FALSE(test::exists(dir.file("gone")));
+}
+
+TEST_F(MenuFile, CheckIniFileThatCannotCreateSaysSoAndLeavesNothing) {
+    std::filesystem::create_directory(ini());  // a directory is not the file
+    FakePlatform platform(dir.path());
+    std::string winDir;
+    try {
+        checkIniFile(platform, winDir);
+        FAIL() << "no failure";
+    } catch (const Failure& f) {
+        EXPECT_STREQ(f.what(), "Cannot create file QUOREL.INI");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(ini()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// Sets the immutable flag on a directory (root ignores modes); false when unsupported.
+bool setImmutable(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+TEST_F(MenuFile, CheckIniFileInAnUnwritableDirectorySaysSoAndLeavesNothing) {
+    if (!setImmutable(dir.path(), true)) GTEST_SKIP() << "no immutable flag here";
+    FakePlatform platform(dir.path());
+    std::string winDir;
+    std::string message;
+    try {
+        checkIniFile(platform, winDir);
+    } catch (const Failure& f) {
+        message = f.what();
+    }
+    setImmutable(dir.path(), false);
+    EXPECT_EQ(message, "Cannot create file QUOREL.INI");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(MenuFile, DefaultMenusLoadByPosition) {
+    writeFile(ini(), kDefaultFile);
+    const IniFile file(dir.path(), kMenuFileName);
+    const MenuLists m1 = loadMenu(file, 1);
+    EXPECT_EQ(m1.texts, Texts{"MS-DOS"});
+    EXPECT_EQ(m1.commands, Texts{"C:\\COMMAND.COM"});
+    EXPECT_TRUE(loadMenu(file, 2).texts.empty());
+    const MenuLists m3 = loadMenu(file, 3);
+    EXPECT_EQ(m3.texts, (Texts{"Programmabeheer", "Bestandsbeheer", "Afdrukbeheer", "",
+                               "MS-Dos", "Rekenmachine", "Paintbrush", "Write", "Kladblok", "",
+                               "Windows Setup", "Configuratiescherm", "Taakoverzicht", "",
+                               "Edit Quorel"}));
+    EXPECT_EQ(m3.commands, (Texts{"PROGMAN", "WINFILE", "PRINTMAN", "", "DOSPRMPT.PIF", "CALC",
+                                  "PBRUSH", "WRITE", "NOTEPAD", "", "WINSETUP", "CONTROL",
+                                  "TASKMAN", "", "EDITQUOREL"}));
+}
+
+TEST_F(MenuFile, FirstSaveOfMenuThreeNumbersItsSeparators) {
+    writeFile(ini(), kDefaultFile);
+    IniFile file(dir.path(), kMenuFileName);
+    const MenuLists m3 = loadMenu(file, 3);
+    saveMenu(file, 3, m3.texts, m3.commands);
+    file.commit();
+    EXPECT_EQ(readFile(ini()),
+              "[OPTIONS]\r\nSpeed=50\r\n\r\n[MENU1]\r\nMS-DOS=C:\\COMMAND.COM\r\n\r\n[MENU3]\r\n"
+              "Programmabeheer=PROGMAN\r\nBestandsbeheer=WINFILE\r\nAfdrukbeheer=PRINTMAN\r\n"
+              "_3=\r\nMS-Dos=DOSPRMPT.PIF\r\nRekenmachine=CALC\r\nPaintbrush=PBRUSH\r\n"
+              "Write=WRITE\r\nKladblok=NOTEPAD\r\n_9=\r\nWindows Setup=WINSETUP\r\n"
+              "Configuratiescherm=CONTROL\r\nTaakoverzicht=TASKMAN\r\n_13=\r\n"
+              "Edit Quorel=EDITQUOREL\r\n");
+}
+
+TEST_F(MenuFile, SavingMenuOneMovesItToTheEnd) {
+    writeFile(ini(), kDefaultFile);
+    IniFile file(dir.path(), kMenuFileName);
+    saveMenu(file, 1, {"MS-DOS", "Editor"}, {"C:\\COMMAND.COM", "xed"});
+    file.commit();
+    const std::string text = readFile(ini());
+    EXPECT_TRUE(text.starts_with("[OPTIONS]\r\nSpeed=50\r\n\r\n[MENU3]\r\n"));
+    EXPECT_TRUE(text.ends_with("Edit Quorel=EDITQUOREL\r\n[MENU1]\r\nMS-DOS=C:\\COMMAND.COM\r\n"
+                               "Editor=xed\r\n"));
+}
+
+TEST_F(MenuFile, AnUnderscoreKeyIsASeparatorWithItsOwnCommand) {
+    writeFile(ini(), "[MENU2]\r\nA=a\r\n_abc=CALC\r\n");
+    IniFile file(dir.path(), kMenuFileName);
+    const MenuLists m = loadMenu(file, 2);
+    EXPECT_EQ(m.texts, (Texts{"A", ""}));
+    EXPECT_EQ(m.commands, (Texts{"a", "CALC"}));
+    saveMenu(file, 2, m.texts, m.commands);
+    file.commit();
+    EXPECT_EQ(readFile(ini()), "[MENU2]\r\nA=a\r\n_1=CALC\r\n");
+}
+
+TEST_F(MenuFile, TextsEqualButForCaseKeepTheirOwnCommands) {
+    writeFile(ini(), "[MENU1]\r\nWrite=WRITE\r\nwrite=xed\r\n");
+    IniFile file(dir.path(), kMenuFileName);
+    const MenuLists m = loadMenu(file, 1);
+    EXPECT_EQ(m.texts, (Texts{"Write", "write"}));
+    EXPECT_EQ(m.commands, (Texts{"WRITE", "xed"}));
+    saveMenu(file, 1, {"write", "Write", "WRITE"}, {"a", " b ", "\"c\""});
+    file.commit();
+    EXPECT_EQ(readFile(ini()), "[MENU1]\r\nwrite=a\r\nWrite=\" b \"\r\nWRITE=\"\"c\"\"\r\n");
+    const IniFile again(dir.path(), kMenuFileName);
+    EXPECT_EQ(loadMenu(again, 1).commands, (Texts{"a", " b ", "\"c\""}));
+}
+
+TEST_F(MenuFile, AnEmptyMenuLeavesNoSection) {
+    writeFile(ini(), kDefaultFile);
+    IniFile file(dir.path(), kMenuFileName);
+    saveMenu(file, 3, {}, {});
+    file.commit();
+    EXPECT_EQ(readFile(ini()),
+              "[OPTIONS]\r\nSpeed=50\r\n\r\n[MENU1]\r\nMS-DOS=C:\\COMMAND.COM\r\n\r\n");
+}
+
+TEST(EntryText, TheRuleRefusesWhatTheFileCannotKeep) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> refusal;
+    };
+    const std::vector<Case> cases = {
+        {"Editor", std::nullopt},
+        {"", std::nullopt},  // a separator row
+        {"a_b;c[d]", std::nullopt},
+        {"#tools", std::nullopt},
+        {"\"quoted\"", std::nullopt},
+        {"a=b", "A menu text cannot contain \"=\"."},
+        {"=", "A menu text cannot contain \"=\"."},
+        {"_tools", "A menu text cannot begin with \"_\"."},
+        {";tools", "A menu text cannot begin with \";\"."},
+        {"[tools]", "A menu text cannot begin with \"[\"."},
+        {"  _tools", "A menu text cannot begin with \"_\"."},
+        {"two\nlines", "A menu text cannot hold a line break."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(entryTextRefusal(c.text), c.refusal) << c.text;
+}
+
+TEST(EntryText, TrimDropsSpacesAndTabsAtBothEnds) {
+    EXPECT_EQ(trimEntryText(" \t My  editor\t "), "My  editor");
+    EXPECT_EQ(trimEntryText(" \t "), "");
+}
+
+}  // namespace
+}  // namespace quorel

@@ -1,0 +1,249 @@
+// The start-up entry as the files show it: WIN.INI's load line and the
+// session's autostart entry after a start, under both switches.
+
+#include "strip/rules/start_up_entry.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "menufile/ini_file.h"
+#include "platform/exception_guard.h"
+#include "platform/failure.h"
+#include "support/fake_platform.h"
+
+namespace quorel {
+namespace {
+
+using test::exists;
+using test::readFile;
+using test::writeFile;
+
+// Makes a file unwritable even for root (chattr +i) for the life of the object.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(std::string path) : path_(std::move(path)) { set(true); }
+    ~ImmutableFile() {
+        if (active_) set(false);
+    }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+    bool active() const { return active_; }
+
+private:
+    void set(bool on) {
+        const int fd = ::open(path_.c_str(), O_RDONLY);
+        if (fd < 0) return;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            active_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0 && on;
+        }
+        ::close(fd);
+    }
+    std::string path_;
+    bool active_ = false;
+};
+
+std::string stampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "missing";
+    return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+void setOldStamp(const std::string& path) {
+    const struct timespec times[2] = {{978307200, 0}, {978307200, 0}};  // 2001-01-01
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+int modeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+class StartUpEntry : public ::testing::Test {
+protected:
+    StartUpEntry() : platform(dir.path()) {
+        platform.program = "/opt/tools/QUOREL.EXE";
+        platform.autostartDir = dir.file("config/autostart");
+    }
+
+    std::string winIni() const { return dir.file("WIN.INI"); }
+    std::string entryFile() const { return platform.autostartDir + "/quorel.desktop"; }
+    std::string loadLine() const {
+        return IniFile(dir.path(), "WIN.INI").readString("WINDOWS", "Load", "<missing>");
+    }
+    std::string execLine() const {
+        const std::string entry = readFile(entryFile());
+        const auto start = entry.find("\nExec=");
+        if (start == std::string::npos) return "<no Exec line>";
+        return entry.substr(start + 1, entry.find('\n', start + 1) - start - 1);
+    }
+
+    test::TempDir dir;
+    test::FakePlatform platform;
+};
+
+TEST_F(StartUpEntry, AFirstStartWithNoFilesEntersThePathAndTheAutostartEntry) {
+    updateLoadLine(platform);
+
+    EXPECT_EQ(loadLine(), "/opt/tools/QUOREL.EXE");
+    EXPECT_EQ(execLine(), "Exec=/opt/tools/QUOREL.EXE");
+    EXPECT_EQ(modeOf(dir.file("config")), 0700);
+    EXPECT_EQ(modeOf(platform.autostartDir), 0700);
+    EXPECT_FALSE(exists(dir.file("QUOREL.INI"))) << "the menu file is only read here";
+
+    if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "desktop-file-validate is not installed (package desktop-file-utils)";
+    }
+    const std::string check = "desktop-file-validate '" + entryFile() + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0) << readFile(entryFile());
+}
+
+TEST_F(StartUpEntry, OnlyTheLoadLineChangesAndOtherProgramsKeepTheirOrder) {
+    writeFile(winIni(),
+              "; written by hand\n"
+              "[windows]\n"
+              "run=calc.exe\n"
+              "load=NOTEPAD.EXE C:\\OLD\\QUOREL.EXE  /usr/bin/xclock /old/quorel.exe\n"
+              "Beep=yes\n"
+              "\n"
+              "[QUOREL]\n"
+              "AutoLoad=1\n");
+    updateLoadLine(platform);
+
+    EXPECT_EQ(readFile(winIni()),
+              "; written by hand\n"
+              "[windows]\n"
+              "run=calc.exe\n"
+              "load=NOTEPAD.EXE /usr/bin/xclock /opt/tools/QUOREL.EXE\n"
+              "Beep=yes\n"
+              "\n"
+              "[QUOREL]\n"
+              "AutoLoad=1\n");
+}
+
+TEST_F(StartUpEntry, BothFilesAreRewrittenAtEveryStartAlsoWhenUnchanged) {
+    writeFile(winIni(), "[WINDOWS]\nLoad=NOTEPAD.EXE /opt/tools/QUOREL.EXE\n");
+    updateLoadLine(platform);
+    const std::string winIniBytes = readFile(winIni());
+    // A stale entry from an older place of the program is replaced too.
+    writeFile(entryFile(), "[Desktop Entry]\nType=Application\nName=Quorel\nExec=/old/quorel\n");
+    setOldStamp(winIni());
+    setOldStamp(entryFile());
+    const std::string oldStamp = stampOf(winIni());
+
+    updateLoadLine(platform);
+
+    EXPECT_EQ(readFile(winIni()), winIniBytes);
+    EXPECT_NE(stampOf(winIni()), oldStamp) << "WIN.INI was not written";
+    EXPECT_NE(stampOf(entryFile()), oldStamp) << "the autostart entry was not written";
+    EXPECT_EQ(execLine(), "Exec=/opt/tools/QUOREL.EXE");
+}
+
+TEST_F(StartUpEntry, EitherSwitchOffTouchesNeitherFile) {
+    struct SwitchCase {
+        const char* what;
+        std::string menuFile;  // empty: no QUOREL.INI
+        std::string winIniText;
+    };
+    const std::vector<SwitchCase> cases = {
+        {"off in the menu file", "[OPTIONS]\r\nSpeed=50\r\nAutoLoad=0\r\n",
+         "[WINDOWS]\nLoad=QUOREL.EXE X\n"},
+        {"off in WIN.INI, names in small letters", "",
+         "[windows]\nload=QUOREL.EXE X\n[quorel]\nautoload=0\n"},
+        {"off in WIN.INI with no load line", "[OPTIONS]\nAutoLoad=1\n", "[QUOREL]\nAutoLoad=0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDir caseDir;
+        test::FakePlatform p(caseDir.path());
+        p.program = "/opt/tools/QUOREL.EXE";
+        p.autostartDir = caseDir.file("config/autostart");
+        if (!c.menuFile.empty()) writeFile(caseDir.file("QUOREL.INI"), c.menuFile);
+        writeFile(caseDir.file("WIN.INI"), c.winIniText);
+        setOldStamp(caseDir.file("WIN.INI"));
+        const std::string stamp = stampOf(caseDir.file("WIN.INI"));
+
+        updateLoadLine(p);
+        EXPECT_EQ(readFile(caseDir.file("WIN.INI")), c.winIniText);
+        EXPECT_EQ(stampOf(caseDir.file("WIN.INI")), stamp);
+        EXPECT_FALSE(exists(caseDir.file("config"))) << "the autostart folder was made";
+
+        // An entry the user keeps (or disabled) stays as it is.
+        ::mkdir(caseDir.file("config").c_str(), 0700);
+        ::mkdir(p.autostartDir.c_str(), 0700);
+        const std::string own = "[Desktop Entry]\nType=Application\nName=Mine\nExec=/old/quorel\n";
+        writeFile(p.autostartDir + "/quorel.desktop", own);
+        updateLoadLine(p);
+        EXPECT_EQ(readFile(p.autostartDir + "/quorel.desktop"), own);
+        EXPECT_EQ(readFile(caseDir.file("WIN.INI")), c.winIniText);
+    }
+}
+
+TEST_F(StartUpEntry, ALongLineComesBackWhole) {
+    std::string line;
+    for (int i = 0; line.size() < 5000; ++i) {
+        line += "/usr/local/bin/program" + std::to_string(i) + " ";
+        if (i == 100) line += "/old/place/QUOREL.EXE ";
+    }
+    line += "/usr/bin/last-of-the-line";
+    ASSERT_GT(line.size(), 5000u);
+    std::string expected = line + " /opt/tools/QUOREL.EXE";
+    expected.erase(expected.find("/old/place/QUOREL.EXE "), 22);
+    writeFile(winIni(), "[WINDOWS]\nLoad=" + line + "\n");
+
+    updateLoadLine(platform);
+    EXPECT_EQ(loadLine(), expected);
+}
+
+TEST_F(StartUpEntry, APathWithABlankIsWrittenQuotedAndFoundAgain) {
+    platform.program = "/opt/my tools/QUOREL.EXE";
+    updateLoadLine(platform);  // no line yet: the quoted path alone
+    EXPECT_EQ(loadLine(), "\"/opt/my tools/QUOREL.EXE\"");
+    EXPECT_EQ(execLine(), "Exec=\"/opt/my tools/QUOREL.EXE\"");
+
+    IniFile ini(dir.path(), "WIN.INI");
+    ini.writeString("WINDOWS", "Load", "NOTEPAD.EXE " + loadLine() + " XCLOCK");
+    ini.commit();
+    updateLoadLine(platform);
+    EXPECT_EQ(loadLine(), "NOTEPAD.EXE XCLOCK \"/opt/my tools/QUOREL.EXE\"");
+    updateLoadLine(platform);
+    EXPECT_EQ(loadLine(), "NOTEPAD.EXE XCLOCK \"/opt/my tools/QUOREL.EXE\"");
+
+    platform.program = "/usr/bin/QUOREL.EXE";
+    updateLoadLine(platform);
+    EXPECT_EQ(loadLine(), "NOTEPAD.EXE XCLOCK /usr/bin/QUOREL.EXE");
+}
+
+TEST_F(StartUpEntry, AnUnwritableWinIniIsReportedAndTheAutostartEntryStillWritten) {
+    const std::string before = "[WINDOWS]\nLoad=NOTEPAD.EXE\n";
+    writeFile(winIni(), before);
+    const ImmutableFile locked(winIni());
+    if (!locked.active()) GTEST_SKIP() << "this file system has no immutable flag";
+
+    guarded(platform, [&] { updateLoadLine(platform); });
+
+    EXPECT_EQ(platform.failures, std::vector<std::string>{"Unable to write to WIN.INI."});
+    EXPECT_EQ(readFile(winIni()), before);
+    EXPECT_EQ(execLine(), "Exec=/opt/tools/QUOREL.EXE");
+}
+
+TEST_F(StartUpEntry, AnUnwritableAutostartFolderIsReportedAndTheLoadLineStillWritten) {
+    writeFile(dir.file("config"), "a file where the folder should be");
+
+    guarded(platform, [&] { updateLoadLine(platform); });
+
+    EXPECT_EQ(platform.failures, std::vector<std::string>{"Unable to write to quorel.desktop."});
+    EXPECT_EQ(loadLine(), "/opt/tools/QUOREL.EXE");
+}
+
+}  // namespace
+}  // namespace quorel

@@ -1,0 +1,169 @@
+// The list's key handler frame, its save after every handled key, the
+// context menu, and the failure box of a save that cannot be written.
+#include <sys/stat.h>
+
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "widget/support/form_fixture.h"
+#include "widget/support/immutable_file.h"
+
+namespace quorel::test {
+namespace {
+
+const std::string kOptions = "[OPTIONS]\r\nAbout=0\r\nSpeed=100\r\n";
+
+class KeyHandlerTest : public FormFixture {};
+
+TEST_F(KeyHandlerTest, AnyKeyOnARowRewritesTheMenusSection) {
+    // The default menu 3 has three separator lines, all written "_=".
+    strip().Timer1Timer();  // writes the new menu file
+    const std::string before = readIni();
+    ASSERT_NE(before.find("_=\r\nMS-Dos"), std::string::npos);
+    showMenu(3, 500);
+    ASSERT_TRUE(slideToRest());
+    typeChar('x');
+    const std::string after = readIni();
+    EXPECT_NE(after.find("\r\n_3=\r\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("\r\n_9=\r\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("\r\n_13=\r\n"), std::string::npos) << after;
+    EXPECT_EQ(after.find("\r\n_=\r\n"), std::string::npos) << after;
+    EXPECT_FALSE(panel().FBusy);
+}
+
+TEST_F(KeyHandlerTest, AKeyWithNoRowSelectedSavesNothing) {
+    const std::string file =
+        kOptions + "[MENU1]\r\n  Spaced  =  kept as written \r\n;a comment\r\nTwo=two\r\n";
+    writeIni(file);
+    showMenu(1, 500);
+    ASSERT_TRUE(slideToRest());
+    panel().ListBox1->setItemIndex(-1);
+    for (const char key : {'x', '=', '+', '-', '|', char(13), char(27)}) {
+        typeChar(key);
+        EXPECT_EQ(readIni(), file) << "key " << int(key);
+        EXPECT_FALSE(panel().FBusy);
+        EXPECT_FALSE(panel().Timer2->isActive()) << "key " << int(key);
+    }
+    EXPECT_TRUE(platform.dialogs.empty());
+}
+
+TEST_F(KeyHandlerTest, EnterPicksTheSelectedRowAndEscLeavesWithNothing) {
+    writeIni(kOptions + menuSectionText(1, {{"One", "one"}, {"Two", "two"}}));
+    showMenu(1, 500);
+    ASSERT_TRUE(slideToRest());
+    panel().ListBox1->setItemIndex(1);
+    typeChar(13);
+    EXPECT_EQ(panel().FCommand, "two");
+    EXPECT_EQ(panel().ListBox1->ItemIndex(), 1) << "the remembered row is selected again";
+    ASSERT_TRUE(slideOut());
+    ASSERT_EQ(platform.launches.size(), 1U);
+    EXPECT_EQ(platform.launches[0].commandLine, "two");
+
+    showMenu(1, 500);
+    ASSERT_TRUE(slideToRest());
+    typeChar(27);
+    EXPECT_EQ(panel().FCommand, "");
+    ASSERT_TRUE(slideOut());
+    EXPECT_EQ(platform.launches.size(), 1U);
+}
+
+TEST_F(KeyHandlerTest, ALetterStillMovesTheSelectionAfterTheHandler) {
+    writeIni(kOptions + menuSectionText(1, {{"One", "1"}, {"Two", "2"}, {"Three", "3"}}));
+    showMenu(1, 500);
+    ASSERT_TRUE(slideToRest());
+    typeChar('T');
+    EXPECT_EQ(panel().ListBox1->ItemIndex(), 1);
+}
+
+TEST_F(KeyHandlerTest, AFailingSaveIsShownAndTheHandlerEndsNotBusy) {
+    const std::string file = kOptions + menuSectionText(1, {{"One", "one"}});
+    writeIni(file);
+    showMenu(1, 500);
+    ASSERT_TRUE(slideToRest());
+    const ImmutableFile locked(iniPath());
+    ASSERT_TRUE(locked.ok()) << "the file system keeps no immutable flag";
+    typeChar('x');
+    ASSERT_EQ(platform.failures, (std::vector<std::string>{"Unable to write to QUOREL.INI."}));
+    EXPECT_FALSE(panel().FBusy);
+    EXPECT_EQ(readIni(), file);
+
+    // Not busy: a loss of activation still rolls the panel away.
+    strip().AppDeactivate();
+    EXPECT_TRUE(panel().Timer2->isActive());
+}
+
+TEST_F(KeyHandlerTest, EscWithAFailingSaveStillSlidesOut) {
+    writeIni(kOptions + menuSectionText(1, {{"One", "one"}}));
+    showMenu(1, 500);
+    ASSERT_TRUE(slideToRest());
+    const ImmutableFile locked(iniPath());
+    ASSERT_TRUE(locked.ok());
+    typeChar(27);
+    EXPECT_EQ(platform.failures.size(), 1U);
+    EXPECT_TRUE(panel().Timer2->isActive());
+}
+
+TEST_F(KeyHandlerTest, AFailingShowStillShowsThePanelWhereItStands) {
+    writeIni(kOptions + menuSectionText(1, {{"One", "one"}}));
+    ::chmod(dir.path().c_str(), 0700);
+    std::filesystem::remove_all(dir.path());  // the Windows directory is gone
+    showMenu(1, 500);
+    EXPECT_EQ(platform.failures, (std::vector<std::string>{"File not found."}));
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_LT(panel().Top(), 0) << "above the screen";
+    EXPECT_FALSE(panel().Timer1->isActive());
+}
+
+TEST_F(KeyHandlerTest, TheContextMenuOpensSixPixelsLeftOfAndAboveThePointer) {
+    writeIni(kOptions + menuSectionText(1, {{"One", "one"}, {"Two", "two"}}));
+    showMenu(1, 500);
+    ASSERT_TRUE(slideToRest());
+    QWidget* viewport = panel().ListBox1->viewport();
+    EXPECT_EQ(viewport->mapTo(&panel(), QPoint(0, 0)), QPoint(6, 6));
+    EXPECT_EQ(viewport->height(), 2 * 16) << "the list's client area is exactly its rows";
+
+    clickRow(1, Qt::RightButton);
+    ASSERT_TRUE(panel().PopupMenu1->isVisible());
+    const QPoint pointer = viewport->mapToGlobal(rowPoint(1));
+    EXPECT_EQ(panel().PopupMenu1->pos(), pointer - QPoint(6, 6));
+    EXPECT_EQ(panel().ListBox1->ItemIndex(), 1) << "the press selected the row";
+    std::vector<std::string> captions;
+    for (const QAction* item : panel().PopupMenu1->actions()) {
+        captions.push_back(item->text().toStdString());
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"&Change [ = ]", "&Add [ + ]", "&Delete [ - ]",
+                                                  "Add &below [ _ ]", "&Workdirectory [ | ]"}));
+    panel().PopupMenu1->close();
+    EXPECT_FALSE(panel().Timer2->isActive()) << "a right click picks nothing";
+}
+
+TEST_F(KeyHandlerTest, AReleaseWithAKeyHeldOrTheMiddleButtonPicksNothing) {
+    writeIni(kOptions + menuSectionText(1, {{"One", "one"}}));
+    showMenu(1, 500);
+    ASSERT_TRUE(slideToRest());
+    clickRow(0, Qt::LeftButton, Qt::ControlModifier);
+    clickRow(0, Qt::LeftButton, Qt::AltModifier);
+    clickRow(0, Qt::RightButton, Qt::ShiftModifier);
+    clickRow(0, Qt::MiddleButton);
+    EXPECT_FALSE(panel().Timer2->isActive());
+    EXPECT_FALSE(panel().PopupMenu1->isVisible());
+}
+
+TEST_F(KeyHandlerTest, EachContextMenuItemActsAsItsKey) {
+    writeIni(kOptions + menuSectionText(1, {{"One", "one"}, {"Two", "two"}}));
+    showMenu(1, 500);
+    ASSERT_TRUE(slideToRest());
+    panel().ListBox1->setItemIndex(1);
+    platform.answer("Text in menu:", "Uno");
+    platform.answer("Command:", "uno");
+    panel().Change1->trigger();  // "="
+    panel().ListBox1->setItemIndex(0);
+    EXPECT_EQ(readIni(), kOptions + menuSectionText(1, {{"One", "one"}, {"Uno", "uno"}}));
+    EXPECT_EQ(platform.unusedAnswers(), 0U);
+}
+
+}  // namespace
+}  // namespace quorel::test

@@ -1,0 +1,286 @@
+// Running a picked entry once the panel has left the screen: what is
+// launched, where, and what the menu file records.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QTimer>
+
+#include "platform/exception_guard.h"
+#include "widget/support/form_fixture.h"
+
+namespace quorel::test {
+namespace {
+
+const std::string kOptionsToday = "[OPTIONS]\r\nAbout=0\r\nLastDate=16-12-2026\r\n";
+const std::string kRecordKey = "16-12-2026 10:20:30";  // the fake clock's date-and-time text
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// Makes a file immutable, which even root cannot write or replace.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(std::string path) : path_(std::move(path)) { ok_ = setFlag(true); }
+    ~ImmutableFile() {
+        if (ok_) setFlag(false);
+    }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool setFlag(bool on) {
+        const int fd = ::open(path_.c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+    std::string path_;
+    bool ok_ = false;
+};
+
+class RunCommandTest : public FormFixture {
+protected:
+    // A menu 1 of the given commands (entry texts E0, E1...) after `before`.
+    void writeMenu(const std::string& before, const std::vector<std::string>& commands,
+                   const std::string& after = "") {
+        std::vector<Entry> entries;
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            entries.emplace_back("E" + std::to_string(i), commands[i]);
+        }
+        writeIni(before + menuSectionText(1, entries) + after);
+    }
+
+    // Drops menu 1 centred on x = 500, picks the row with a click, and lets
+    // the slide-out run to its end as the timer slot runs it: guarded.
+    void pick(int row) {
+        showMenu(1, 500);
+        ASSERT_TRUE(slideToRest());
+        clickRow(row);
+        ASSERT_TRUE(panel().Timer2->isActive());
+        bool ended = false;
+        guarded(platform, [&] { ended = slideOut(); });
+        EXPECT_TRUE(ended || !platform.failures.empty());
+    }
+
+    std::string d(const std::string& text) const { return replaceAll(text, "%D", dir.path()); }
+};
+
+struct LaunchCase {
+    const char* name;
+    std::string command;   // %D is the Windows directory
+    std::string extraIni;  // sections after the menu
+    std::string winIni;    // WIN.INI, none when empty
+    std::string launched;
+    std::string directory;
+    int endRequests;
+};
+
+class RunCommandLaunches : public RunCommandTest, public testing::WithParamInterface<LaunchCase> {};
+
+TEST_P(RunCommandLaunches, RunsTheFinalLineInItsDirectoryAndRecordsIt) {
+    const LaunchCase& c = GetParam();
+    ::mkdir(dir.file("bin").c_str(), 0700);
+    ::mkdir(dir.file("my bin").c_str(), 0700);
+    ::mkdir(dir.file("work").c_str(), 0700);
+    if (!c.winIni.empty()) writeFile(dir.file("WIN.INI"), c.winIni);
+    const std::string menu = d(menuSectionText(1, {{"E0", c.command}}));
+    const std::string extra = d(c.extraIni);
+    writeIni(kOptionsToday + menu + extra);
+
+    pick(0);
+
+    EXPECT_TRUE(platform.failures.empty()) << platform.failures.front();
+    ASSERT_EQ(platform.launches.size(), 1u);
+    EXPECT_EQ(platform.launches[0].commandLine, d(c.launched));
+    EXPECT_EQ(platform.launches[0].currentDirectory, d(c.directory));
+    EXPECT_EQ(platform.launches[0].showCommand, SW_SHOW);
+    EXPECT_EQ(panel().FCommand, d(c.launched));
+    EXPECT_EQ(platform.endRequests, c.endRequests);
+    EXPECT_FALSE(panel().isVisible()) << "a started program leaves the panel hidden";
+    EXPECT_EQ(readIni(), kOptionsToday + menu + extra + "[LASTACTIONS]\r\n" + kRecordKey + "=" +
+                             d(c.launched) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunCommandLaunches,
+    testing::Values(
+        // the editor, in the Windows directory; a directory stored under the
+        // edit command itself has no effect
+        LaunchCase{"Edit", "EDITQUOREL", "[WORKDIRECTORY]\r\nEDITQUOREL=%D/work\r\n", "",
+                   "xdg-open QUOREL.INI", "%D", 0},
+        LaunchCase{"EditWithMore", "EDITQUOREL /A", "", "", "xdg-open QUOREL.INI", "%D", 0},
+        LaunchCase{"EditSmallLettersIsNoSpecial", "editquorel", "", "", "editquorel", "%D", 0},
+        LaunchCase{"ExitIsStillRecordedAndLaunched", "EXITQUOREL now", "", "", "EXITQUOREL now",
+                   "%D", 1},
+        LaunchCase{"ProgramsFolder", "%D/bin/tool -x", "", "", "%D/bin/tool -x", "%D/bin", 0},
+        LaunchCase{"QuotedProgramInAFolderWithABlank", "\"%D/my bin/tool\" -x", "", "",
+                   "\"%D/my bin/tool\" -x", "%D/my bin", 0},
+        LaunchCase{"StoredWorkingDirectory", "CALC", "[WORKDIRECTORY]\r\nCALC=%D/work\r\n", "",
+                   "CALC", "%D/work", 0},
+        LaunchCase{"StoredWorkingDirectoryWinsOverTheFolder", "%D/bin/tool",
+                   "[WORKDIRECTORY]\r\n%D/bin/tool=%D/work\r\n", "", "%D/bin/tool", "%D/work", 0},
+        LaunchCase{"AssociationCutAtTheCaret", "README.TXT", "",
+                   "[EXTENSIONS]\r\nTXT=notepad.exe ^.txt\r\n", "notepad.exe README.TXT", "%D", 0},
+        LaunchCase{"AssociationGetsABlank", "notes.txt -p", "",
+                   "[extensions]\r\ntxt=notepad.exe\r\n", "notepad.exe notes.txt -p", "%D", 0},
+        LaunchCase{"AssociationOfAQuotedDocument", "\"%D/my bin/a b.pdf\" -p", "",
+                   "[EXTENSIONS]\r\npdf=xdg-open\r\n", "xdg-open \"%D/my bin/a b.pdf\" -p",
+                   "%D/my bin", 0},
+        LaunchCase{"AssociationOfACaretAlone", "x.odd", "", "[EXTENSIONS]\r\nodd=^\r\n", "^ x.odd",
+                   "%D", 0},
+        LaunchCase{"DotAloneHasNoAssociation", "LETTER.", "", "[EXTENSIONS]\r\n=oops\r\n",
+                   "LETTER.", "%D", 0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(RunCommandTest, EditMakesTheWindowsDirectoryCurrentFirst) {
+    writeMenu(kOptionsToday, {"EDITQUOREL"});
+    showMenu(1, 500);
+    ASSERT_TRUE(slideToRest());
+    ASSERT_EQ(::chdir("/"), 0);  // something moved away since the showing
+    clickRow(0);
+    guarded(platform, [&] { slideOut(); });
+    ASSERT_EQ(platform.launches.size(), 1u);
+    EXPECT_EQ(platform.launches[0].currentDirectory, dir.path());
+}
+
+TEST_F(RunCommandTest, ANewDayEmptiesTheRecordFirst) {
+    writeMenu("[OPTIONS]\r\nAbout=0\r\nLastDate=15-12-2026\r\n", {"CALC"},
+              "[LASTACTIONS]\r\n15-12-2026 09:00:00=old\r\n15-12-2026 09:00:01=older\r\n");
+    pick(0);
+    ASSERT_EQ(platform.launches.size(), 1u);
+    EXPECT_EQ(readIni(), "[OPTIONS]\r\nAbout=0\r\nLastDate=16-12-2026\r\n" +
+                             menuSectionText(1, {{"E0", "CALC"}}) +
+                             "[LASTACTIONS]\r\n16-12-2026 10:20:30=CALC\r\n");
+}
+
+TEST_F(RunCommandTest, TheFirstLaunchEverWritesTheDate) {
+    writeMenu("[OPTIONS]\r\nAbout=0\r\n", {"CALC"});
+    pick(0);
+    EXPECT_EQ(readIni(), "[OPTIONS]\r\nAbout=0\r\nLastDate=16-12-2026\r\n" +
+                             menuSectionText(1, {{"E0", "CALC"}}) +
+                             "[LASTACTIONS]\r\n16-12-2026 10:20:30=CALC\r\n");
+}
+
+TEST_F(RunCommandTest, LaunchesInOneSecondKeepALineEach) {
+    writeMenu(kOptionsToday, {"CALC", "WRITE", "PBRUSH"},
+              "[LASTACTIONS]\r\n16-12-2026 08:00:00=early\r\n");
+    pick(0);
+    pick(1);
+    pick(2);
+    EXPECT_EQ(platform.launches.size(), 3u);
+    EXPECT_EQ(readIni(),
+              kOptionsToday +
+                  menuSectionText(1, {{"E0", "CALC"}, {"E1", "WRITE"}, {"E2", "PBRUSH"}}) +
+                  "[LASTACTIONS]\r\n16-12-2026 08:00:00=early\r\n"
+                  "16-12-2026 10:20:30=CALC\r\n"
+                  "16-12-2026 10:20:30 (2)=WRITE\r\n"
+                  "16-12-2026 10:20:30 (3)=PBRUSH\r\n");
+}
+
+TEST_F(RunCommandTest, ALaunchAtMidnightIsRecordedUnderTheDateAlone) {
+    platform.stamp = {"17-12-2026", "17-12-2026"};
+    writeMenu(kOptionsToday, {"CALC"});
+    pick(0);
+    EXPECT_EQ(readIni(), "[OPTIONS]\r\nAbout=0\r\nLastDate=17-12-2026\r\n" +
+                             menuSectionText(1, {{"E0", "CALC"}}) +
+                             "[LASTACTIONS]\r\n17-12-2026=CALC\r\n");
+}
+
+TEST_F(RunCommandTest, AFailedLaunchBringsThePanelBackWhereItWas) {
+    platform.launchResult = 2;
+    writeMenu(kOptionsToday, {"NOSUCHPROGRAM", "CALC"});
+    showMenu(1, 500);
+    ASSERT_TRUE(slideToRest());
+    const QRect atRest = panel().geometry();
+    clickRow(0);
+    // The menu changes on disk meanwhile: the panel comes back with it.
+    const std::string changed =
+        kOptionsToday +
+        menuSectionText(1, {{"E0", "NOSUCHPROGRAM"}, {"E1", "CALC"}, {"E2", "WRITE"}});
+    writeIni(changed);
+    guarded(platform, [&] { slideOut(); });
+
+    EXPECT_TRUE(platform.failures.empty());
+    EXPECT_TRUE(platform.messages.empty());
+    ASSERT_EQ(platform.launches.size(), 1u);
+    EXPECT_EQ(readIni(), changed + "[LASTACTIONS]\r\n" + kRecordKey + "=NOSUCHPROGRAM\r\n");
+    ASSERT_TRUE(panel().isVisible());
+    EXPECT_EQ(panel().FMenuNo, 1);
+    EXPECT_EQ(panel().ListBox1->count(), 3);
+    EXPECT_TRUE(panel().Timer1->isActive()) << "it slides in as at any showing";
+    ASSERT_TRUE(slideToRest());
+    EXPECT_EQ(panel().geometry().left(), atRest.left());
+    EXPECT_EQ(panel().geometry().top(), atRest.top());
+}
+
+TEST_F(RunCommandTest, AFailedLaunchAtTheScreensEdgeComesBackThere) {
+    platform.launchResult = 0;
+    writeMenu(kOptionsToday, {"NOSUCHPROGRAM"});
+    showMenu(1, 1020);
+    ASSERT_TRUE(slideToRest());
+    ASSERT_EQ(panel().Left(), 1024 - 200);
+    clickRow(0);
+    guarded(platform, [&] { slideOut(); });
+    ASSERT_TRUE(panel().isVisible());
+    EXPECT_EQ(panel().Left(), 1024 - 200);
+}
+
+TEST_F(RunCommandTest, AMissingStoredWorkingDirectoryStopsBeforeAnythingIsRecorded) {
+    const std::string before = kOptionsToday + menuSectionText(1, {{"E0", "CALC"}}) +
+                               "[WORKDIRECTORY]\r\nCALC=" + dir.file("gone") + "\r\n";
+    writeIni(before);
+    pick(0);
+    EXPECT_EQ(platform.failures, std::vector<std::string>{"File not found."});
+    EXPECT_TRUE(platform.launches.empty());
+    EXPECT_EQ(readIni(), before);
+    EXPECT_FALSE(panel().isVisible());
+}
+
+TEST_F(RunCommandTest, AProgramInAFolderThatIsAFileIsAnInvalidFilename) {
+    writeFile(dir.file("plain"), "");
+    const std::string before = kOptionsToday + menuSectionText(1, {{"E0", dir.file("plain/prog")}});
+    writeIni(before);
+    pick(0);
+    EXPECT_EQ(platform.failures, std::vector<std::string>{"Invalid filename."});
+    EXPECT_TRUE(platform.launches.empty());
+    EXPECT_EQ(readIni(), before);
+}
+
+class RunCommandReadOnly : public RunCommandTest,
+                           public testing::WithParamInterface<const char*> {};
+
+TEST_P(RunCommandReadOnly, AMenuFileThatCannotBeWrittenLaunchesNothing) {
+    const std::string before = std::string("[OPTIONS]\r\nAbout=0\r\nLastDate=") + GetParam() +
+                               "\r\n" + menuSectionText(1, {{"E0", "CALC"}});
+    writeIni(before);
+    showMenu(1, 500);
+    ASSERT_TRUE(slideToRest());
+    clickRow(0);
+    {
+        ImmutableFile locked(iniPath());
+        if (!locked.ok()) GTEST_SKIP() << "this file system has no immutable flag";
+        guarded(platform, [&] { slideOut(); });
+    }
+    EXPECT_EQ(platform.failures, std::vector<std::string>{"Unable to write to QUOREL.INI."});
+    EXPECT_TRUE(platform.launches.empty());
+    EXPECT_EQ(readIni(), before);
+    EXPECT_FALSE(panel().isVisible());
+}
+
+// A new day fails at the date, the same day at the record.
+INSTANTIATE_TEST_SUITE_P(Days, RunCommandReadOnly, testing::Values("15-12-2026", "16-12-2026"));
+
+}  // namespace
+}  // namespace quorel::test

@@ -1,0 +1,170 @@
+// The strip's place and its triggers: which menu drops where.
+#include <QGuiApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "menufile/menu_file.h"
+#include "widget/support/form_fixture.h"
+
+namespace quorel::test {
+namespace {
+
+const std::string kMenus = "[OPTIONS]\r\nAbout=0\r\nSpeed=100\r\n" +
+                           menuSectionText(1, {{"One", "one"}}) +
+                           menuSectionText(2, {{"Two", "two"}, {"Too", "too"}}) +
+                           menuSectionText(3, {{"Three", "3"}, {"Tree", "t"}, {"Thee", "e"}});
+
+class StripTest : public FormFixture {
+protected:
+    void SetUp() override { writeIni(kMenus); }
+};
+
+TEST_F(StripTest, LiesAcrossTheTopEdgeOnePixelHigh) {
+    EXPECT_EQ(strip().geometry(), QRect(0, 0, 1024, 1));
+    EXPECT_EQ(strip().windowTitle().toStdString(), "Quorel");
+    EXPECT_EQ(strip().cursor().shape(), Qt::UpArrowCursor);
+    EXPECT_TRUE(strip().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(strip().windowFlags().testFlag(Qt::FramelessWindowHint));
+}
+
+struct ButtonCase {
+    Qt::MouseButton button;
+    int menuNo;
+    int rows;
+};
+
+class StripButtonTest : public StripTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(StripButtonTest, EachButtonDropsItsMenuCentredOnTheClick) {
+    const ButtonCase c = GetParam();
+    QTest::mouseClick(&strip(), c.button, Qt::NoModifier, QPoint(500, 0));
+    EXPECT_EQ(panel().FMenuNo, c.menuNo);
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_EQ(panel().ListBox1->rowCount(), c.rows);
+    ASSERT_TRUE(slideToRest());
+    EXPECT_EQ(panel().geometry(), QRect(400, 1, 200, 16 * c.rows + 12));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, StripButtonTest,
+                         ::testing::Values(ButtonCase{Qt::LeftButton, 1, 1},
+                                           ButtonCase{Qt::MiddleButton, 2, 2},
+                                           ButtonCase{Qt::RightButton, 3, 3}));
+
+TEST_F(StripTest, AClickWhileAMenuShowsShowsTheNewMenuAtTheNewPlaceWithoutSlidingOut) {
+    showMenu(1, 500);
+    ASSERT_TRUE(slideToRest());
+    showMenu(3, 700);
+    EXPECT_FALSE(panel().Timer2->isActive()) << "no slide-out";
+    EXPECT_EQ(panel().FMenuNo, 3);
+    EXPECT_EQ(panel().Top(), 1) << "a step of 100 brings it to rest at once";
+    EXPECT_EQ(panel().Left(), 600);
+    EXPECT_EQ(panel().ListBox1->rows(), (std::vector<std::string>{"Three", "Tree", "Thee"}));
+}
+
+struct PlaceCase {
+    const char* name;
+    int screenWidth;
+    int x;  // -1: the key 1, at the middle of the screen
+    int left;
+};
+
+class PlacementTest : public StripTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(PlacementTest, ThePanelIsCentredOnTheTriggerAndKeptOnTheScreen) {
+    const PlaceCase c = GetParam();
+    platform.width = c.screenWidth;
+    if (c.x < 0) {
+        QTest::keyClick(&strip(), '1');
+    } else {
+        showMenu(1, c.x);
+    }
+    ASSERT_TRUE(slideToRest());
+    EXPECT_EQ(panel().Left(), c.left);
+    EXPECT_EQ(panel().geometry().topLeft(), QPoint(c.left, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PlacementTest,
+    ::testing::Values(PlaceCase{"NearTheLeftEdge", 1024, 30, 0},
+                      PlaceCase{"AtTheLeftEdge", 1024, 0, 0},
+                      PlaceCase{"Centred", 1024, 500, 400},
+                      PlaceCase{"NearTheRightEdge", 1024, 1014, 824},
+                      PlaceCase{"AtTheRightEdge", 1024, 1023, 824},
+                      PlaceCase{"KeyOnAnEvenWidth", 1024, -1, 412},
+                      PlaceCase{"KeyOnAnOddWidth", 1023, -1, 411},
+                      PlaceCase{"ScreenNarrowerThanThePanel", 150, 70, -50}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(StripTest, TheKeyTwoSetsMenuTwoAndTheMiddleOfTheScreen) {
+    for (const int width : {1024, 1023}) {
+        platform.width = width;
+        panel().Close();
+        char key = '2';
+        panel().FMenuNo = 0;
+        strip().FormKeyPress(key);
+        EXPECT_EQ(key, '2') << "the key is left unchanged";
+        EXPECT_EQ(panel().FMenuNo, 2);
+        EXPECT_EQ(panel().Left(), width / 2 - 100) << width;
+    }
+}
+
+TEST_F(StripTest, OtherKeysShowNothing) {
+    for (const char key : {'a', '0', '4', ' '}) {
+        QTest::keyClick(&strip(), key);
+        EXPECT_EQ(panel().FMenuNo, 0) << key;
+        EXPECT_FALSE(panel().isVisible()) << key;
+    }
+}
+
+TEST_F(StripTest, AKeyWhileAMenuShowsClosesItAndDropsTheNewOne) {
+    showMenu(1, 100);
+    ASSERT_TRUE(slideToRest());
+    QTest::keyClick(&strip(), '3');
+    EXPECT_EQ(panel().FMenuNo, 3);
+    EXPECT_EQ(panel().ListBox1->rowCount(), 3) << "menu 3 was loaded, not kept under a new number";
+    EXPECT_EQ(panel().Left(), 412);
+}
+
+TEST_F(StripTest, LosingActivationRollsTheIdlePanelAwayAndRunsNothing) {
+    showMenu(3, 500);
+    ASSERT_TRUE(slideToRest());
+    about().Show();
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_TRUE(panel().Timer2->isActive());
+    EXPECT_EQ(panel().FCommand, "");
+    EXPECT_FALSE(about().isVisible());
+    ASSERT_TRUE(slideOut());
+    EXPECT_FALSE(panel().isVisible());
+    EXPECT_TRUE(platform.launches.empty());
+}
+
+TEST_F(StripTest, LosingActivationWhileTheKeyHandlerRunsLeavesThePanelInPlace) {
+    showMenu(3, 500);
+    ASSERT_TRUE(slideToRest());
+    about().Show();
+    panel().FBusy = true;  // as inside one of the key handler's dialogs
+    strip().AppDeactivate();
+    EXPECT_FALSE(panel().Timer2->isActive());
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_EQ(panel().Top(), 1);
+    EXPECT_FALSE(about().isVisible()) << "the About box closes all the same";
+}
+
+TEST_F(StripTest, TheStartUpStepWritesTheMenuFileAndShowsTheAboutBox) {
+    std::remove(iniPath().c_str());
+    strip().Timer1Timer();
+    EXPECT_EQ(readIni(), defaultMenuText());
+    EXPECT_TRUE(about().isVisible());
+    EXPECT_FALSE(strip().Timer1->isActive());
+}
+
+TEST_F(StripTest, TheStartUpStepLeavesTheAboutBoxClosedWhenSwitchedOff) {
+    strip().Timer1Timer();
+    EXPECT_EQ(readIni(), kMenus);
+    EXPECT_FALSE(about().isVisible());
+}
+
+}  // namespace
+}  // namespace quorel::test
