@@ -165,7 +165,7 @@ idle_stretch "" "${names[@]}"
 # left running would show here.
 panel_shown() { xdotool search --all --onlyvisible --pid "$quorel" --name '^Quorel menu$'; }
 panel_hidden() { ! panel_shown; }
-xdotool mousemove --sync 500 0 click 1
+xdotool mousemove 500 0 click 1
 poll 10 panel_shown || { echo "the menu did not show on a click on the strip" >&2; exit 1; }
 xdotool key Escape
 poll 10 panel_hidden || { echo "the menu did not hide on Esc" >&2; exit 1; }

@@ -42,9 +42,9 @@ class BenchFile {
 public:
     explicit BenchFile(long n) : bytes_(fileOfSize(n)) {
         const char* base = std::getenv("QUOREL_BENCH_DIR");
-        std::string pattern = (base && *base ? std::filesystem::path(base)
-                                             : std::filesystem::temp_directory_path()) /
-                              "quorel-bench-XXXXXX";
+        std::string pattern =
+            (base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) /
+            "quorel-bench-XXXXXX";
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         dir_ = pattern;
         reset();
@@ -93,6 +93,21 @@ void BM_LoadMenu(benchmark::State& state) {
         MenuLists menu = loadMenu(ini, 1);
         benchmark::DoNotOptimize(menu.texts.data());
         benchmark::DoNotOptimize(ini.readInteger("OPTIONS", "Speed", 30));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// Opening and walking the menu's lines without copying them: the engine's
+// share of BM_LoadMenu, the rest being the two lists of strings it fills.
+void BM_ScanMenu(benchmark::State& state) {
+    const BenchFile file(state.range(0));
+    for (auto _ : state) {
+        const IniFile ini(file.dir(), kName);
+        size_t bytes = 0;
+        ini.visitSectionLines("MENU1", [&bytes](std::string_view key, std::string_view value) {
+            bytes += key.size() + value.size();
+        });
+        benchmark::DoNotOptimize(bytes);
     }
     state.SetComplexityN(state.range(0));
 }
@@ -155,6 +170,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_ReadFileOnce)->Apply(sizes);
 BENCHMARK(BM_LoadMenu)->Apply(sizes);
+BENCHMARK(BM_ScanMenu)->Apply(sizes);
 BENCHMARK(BM_SaveMenuWithoutCommit)->Apply(sizes);
 BENCHMARK(BM_SaveMenu)->Apply(sizes);
 BENCHMARK(BM_RecordLaunch)->Apply(sizes);

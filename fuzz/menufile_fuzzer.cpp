@@ -30,12 +30,12 @@ using namespace quorel;
 
 const std::string kName = "QUOREL.INI";
 
-#define CHECK(cond)                                                                   \
-    do {                                                                              \
-        if (!(cond)) {                                                                \
+#define CHECK(cond)                                                                    \
+    do {                                                                               \
+        if (!(cond)) {                                                                 \
             std::fprintf(stderr, "invariant failed: %s (line %d)\n", #cond, __LINE__); \
-            std::abort();                                                             \
-        }                                                                             \
+            std::abort();                                                              \
+        }                                                                              \
     } while (0)
 
 // tmpfs where there is one: fsync costs nothing there, so the fuzzer runs fast.
@@ -147,10 +147,10 @@ std::string sectionBody(const std::string& section, const std::vector<std::strin
     for (size_t i = 0; i < texts.size(); ++i) {
         const std::string key = texts[i].empty() ? "_" + std::to_string(i) : texts[i];
         const std::string& v = commands[i];
-        const bool protect = !v.empty() && (v.front() == ' ' || v.front() == '\t' ||
-                                            v.back() == ' ' || v.back() == '\t' ||
-                                            (v.size() >= 2 && v.front() == v.back() &&
-                                             (v.front() == '"' || v.front() == '\'')));
+        const bool protect =
+            !v.empty() &&
+            (v.front() == ' ' || v.front() == '\t' || v.back() == ' ' || v.back() == '\t' ||
+             (v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\'')));
         body += key + "=" + (protect ? "\"" + v + "\"" : v) + "\r\n";
     }
     return body;
@@ -215,8 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         IniFile ini(workDir(), kName);
         MenuLists m = loadMenu(ini, menuNo);
         if (seed % 2) {
-            m.texts.insert(m.texts.begin() + static_cast<std::ptrdiff_t>(seed % (m.texts.size() + 1)),
-                           seed % 5 ? "Entry" : "");
+            m.texts.insert(
+                m.texts.begin() + static_cast<std::ptrdiff_t>(seed % (m.texts.size() + 1)),
+                seed % 5 ? "Entry" : "");
             m.commands.insert(
                 m.commands.begin() + static_cast<std::ptrdiff_t>(seed % (m.commands.size() + 1)),
                 valueFrom(bytes, seed));

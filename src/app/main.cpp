@@ -32,7 +32,6 @@ int main(int /*argc*/, char** /*argv*/) {
     AboutForm = aboutForm.get();
 
     MainForm->show();
-    MainForm->activateWindow();
     const int result = QApplication::exec();
     AboutForm = nullptr;
     UserForm = nullptr;

@@ -1,13 +1,20 @@
-// The life of the temporary file:
+// The life of the new content:
 //
-//   (none) --open O_EXCL--> written --fsync, close--> complete --rename/link--> in place
-//                              |                         |
-//                              +------ any error --------+--> unlinked, failure thrown
+//   unnamed inode (O_TMPFILE) --write, fsync--> complete --linkat--> ".NAME.xxxxxx" --rename-->
+//   NAME
+//         |                                        |                      |
+//         +-------------- any error ---------------+---- unlinked --------+--> failure thrown
 //
-// Until the rename (or link) nothing the reader sees has changed.
+// Until the rename (or, for a new file, the link under its own name) nothing
+// a reader sees has changed. The content carries a name of its own only for
+// the instant between link and rename, so a process killed at any moment
+// leaves at most that one file behind; the next write clears such leftovers.
+// Where the file system has no O_TMPFILE, the temporary file is named from
+// the start.
 
 #include "menufile/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -23,6 +30,8 @@ namespace quorel {
 namespace {
 
 constexpr int kMaxSymlinkHops = 40;
+constexpr size_t kSuffixLength = 6;
+constexpr char kSuffixDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 
 std::string directoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -34,6 +43,17 @@ std::string directoryOf(const std::string& path) {
 std::string baseNameOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ".NAME." and six letters or digits: the temporary names of NAME.
+bool isTemporaryNameOf(const std::string& entry, const std::string& baseName) {
+    const std::string prefix = "." + baseName + ".";
+    if (entry.size() != prefix.size() + kSuffixLength || !entry.starts_with(prefix)) return false;
+    for (size_t i = prefix.size(); i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
 }
 
 bool writeAll(int fd, const std::string& bytes) {
@@ -57,60 +77,112 @@ void syncDirectory(const std::string& directory) {
     ::close(fd);
 }
 
-// A temporary file beside the final one, written and synced, or nothing.
-class TemporaryFile {
+// Leftovers of writers that were killed between their link and their rename.
+void removeLeftovers(const std::string& directory, const std::string& baseName) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return;
+    while (const dirent* e = ::readdir(dir)) {
+        if (isTemporaryNameOf(e->d_name, baseName)) ::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// The new content of one file, on its way into place.
+class NewContent {
 public:
-    TemporaryFile(const std::string& directory, const std::string& baseName, mode_t createMode) {
+    NewContent(std::string directory, std::string baseName, mode_t createMode)
+        : directory_(std::move(directory)), baseName_(std::move(baseName)) {
         timespec t{};
         ::clock_gettime(CLOCK_MONOTONIC, &t);
-        unsigned long seed = static_cast<unsigned long>(t.tv_nsec) ^
-                             (static_cast<unsigned long>(::getpid()) << 20);
-        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            seed = seed * 6364136223846793005UL + 1442695040888963407UL;
-            path_ = directory + "/." + baseName + "." + suffix(seed);
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
-            if (fd_ < 0 && errno != EEXIST) break;
+        seed_ =
+            static_cast<unsigned long>(t.tv_nsec) ^ (static_cast<unsigned long>(::getpid()) << 20);
+        fd_ = ::open(directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
+        if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            fd_ = openNamed(createMode);
         }
-        if (fd_ < 0) path_.clear();
     }
-    ~TemporaryFile() {
+    ~NewContent() {
         if (fd_ >= 0) ::close(fd_);
-        if (!path_.empty()) ::unlink(path_.c_str());
+        if (!name_.empty()) ::unlink(name_.c_str());
     }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    NewContent(const NewContent&) = delete;
+    NewContent& operator=(const NewContent&) = delete;
 
     bool opened() const { return fd_ >= 0; }
     int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
 
-    // Written, synced and closed: ready to be put in place.
-    bool complete(const std::string& bytes) {
-        if (!writeAll(fd_, bytes) || ::fsync(fd_) != 0) return false;
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
+    bool write(const std::string& bytes) { return writeAll(fd_, bytes) && ::fsync(fd_) == 0; }
+
+    // Renamed over `target`, whatever stands there.
+    bool replace(const std::string& target) {
+        if (name_.empty() && !linkUnderTemporaryName()) return false;
+        if (::rename(name_.c_str(), target.c_str()) != 0) return false;
+        name_.clear();
+        return true;
     }
-    // In place: the temporary name no longer exists, nothing to clean up.
-    void released() { path_.clear(); }
-    // The bytes live on under another name (a hard link): drop this one now.
-    void unlinkName() {
-        ::unlink(path_.c_str());
-        path_.clear();
+
+    // Linked as `target`; fails with EEXIST when something stands there.
+    bool createAs(const std::string& target) {
+        if (!name_.empty()) {
+            if (::link(name_.c_str(), target.c_str()) != 0) return false;
+            ::unlink(name_.c_str());
+            name_.clear();
+            return true;
+        }
+        return linkTo(target);
     }
 
 private:
-    static std::string suffix(unsigned long seed) {
-        static constexpr char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-        std::string s;
-        for (int i = 0; i < 6; ++i) {
-            s += digits[seed % 36];
-            seed /= 36;
+    std::string nextName() {
+        seed_ = seed_ * 6364136223846793005UL + 1442695040888963407UL;
+        std::string name = directory_ + "/." + baseName_ + ".";
+        unsigned long s = seed_ >> 16;
+        for (size_t i = 0; i < kSuffixLength; ++i) {
+            name += kSuffixDigits[s % 36];
+            s /= 36;
         }
-        return s;
+        return name;
     }
 
-    std::string path_;
+    int openNamed(mode_t createMode) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = nextName();
+            const int fd =
+                ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+            if (fd >= 0) {
+                name_ = std::move(name);
+                return fd;
+            }
+            if (errno != EEXIST) return -1;
+        }
+        return -1;
+    }
+
+    // Gives the unnamed inode a name (linkat of the descriptor itself needs
+    // privilege; /proc/self/fd does not).
+    bool linkTo(const std::string& path) {
+        if (::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno == EEXIST) return false;
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+
+    bool linkUnderTemporaryName() {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = nextName();
+            if (linkTo(name)) {
+                name_ = std::move(name);
+                return true;
+            }
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+
+    std::string directory_;
+    std::string baseName_;
+    std::string name_;  // the name it has now; empty while unnamed or once in place
+    unsigned long seed_ = 0;
     int fd_ = -1;
 };
 
@@ -130,6 +202,11 @@ std::string finalTarget(const std::string& path) {
     return current;  // a loop: the write fails on it
 }
 
+void removeStaleTemporaryFiles(const std::string& path) {
+    const std::string target = finalTarget(path);
+    removeLeftovers(directoryOf(target), baseNameOf(target));
+}
+
 void replaceFileAtomically(const std::string& path, const std::string& bytes,
                            const std::string& nameForMessage) {
     const std::string target = finalTarget(path);
@@ -142,19 +219,18 @@ void replaceFileAtomically(const std::string& path, const std::string& bytes,
     // A read-only file stays unwritten, although its directory would let a rename replace it.
     if (::access(directory.c_str(), W_OK | X_OK) != 0) throw WriteFailure(nameForMessage);
     if (exists && ::access(target.c_str(), W_OK) != 0) throw WriteFailure(nameForMessage);
+    removeLeftovers(directory, baseNameOf(target));
 
-    TemporaryFile temp(directory, baseNameOf(target), exists ? 0600 : 0666);
-    if (!temp.opened()) throw WriteFailure(nameForMessage);
+    NewContent content(directory, baseNameOf(target), exists ? 0600 : 0666);
+    if (!content.opened()) throw WriteFailure(nameForMessage);
     if (exists) {
         // Owner first: a change of owner may clear the set-id bits of the mode.
-        if (::fchown(temp.fd(), st.st_uid, st.st_gid) != 0) {
+        if (::fchown(content.fd(), st.st_uid, st.st_gid) != 0) {
             // Only a privileged process may give a file away; the mode still holds.
         }
-        if (::fchmod(temp.fd(), st.st_mode & 07777) != 0) throw WriteFailure(nameForMessage);
+        if (::fchmod(content.fd(), st.st_mode & 07777) != 0) throw WriteFailure(nameForMessage);
     }
-    if (!temp.complete(bytes)) throw WriteFailure(nameForMessage);
-    if (::rename(temp.path().c_str(), target.c_str()) != 0) throw WriteFailure(nameForMessage);
-    temp.released();
+    if (!content.write(bytes) || !content.replace(target)) throw WriteFailure(nameForMessage);
     syncDirectory(directory);
 }
 
@@ -162,24 +238,18 @@ bool createFileWhole(const std::string& path, const std::string& bytes,
                      const std::string& nameForMessage) {
     const std::string directory = directoryOf(path);
     const Failure cannotCreate("Cannot create file " + nameForMessage);
+    removeLeftovers(directory, baseNameOf(path));
 
-    TemporaryFile temp(directory, baseNameOf(path), 0666);
-    if (!temp.opened() || !temp.complete(bytes)) throw cannotCreate;
-    // link(2) and RENAME_NOREPLACE never replace what stands at `path`.
-    int placed = ::link(temp.path().c_str(), path.c_str());
-    if (placed != 0 && errno != EEXIST) {
-        placed = ::renameat2(AT_FDCWD, temp.path().c_str(), AT_FDCWD, path.c_str(),
-                             RENAME_NOREPLACE);
-        if (placed == 0) temp.released();
-    }
-    if (placed != 0) {
+    NewContent content(directory, baseNameOf(path), 0666);
+    if (!content.opened() || !content.write(bytes)) throw cannotCreate;
+    // A link never replaces what stands at `path`.
+    if (!content.createAs(path)) {
         struct stat st {};
         if (errno == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
             return false;
         }
         throw cannotCreate;
     }
-    if (!temp.path().empty()) temp.unlinkName();
     syncDirectory(directory);
     return true;
 }

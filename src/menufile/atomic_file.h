@@ -5,10 +5,12 @@
 //   replaceFileAtomically(path, bytes, "QUOREL.INI");  // replace or create
 //   createFileWhole(path, bytes, "QUOREL.INI");        // create, never replace
 //
-// Both write a temporary file in the directory of the final file (".NAME.XXXXXX"),
-// flush and sync it, then put it in place with one rename or link, and sync
-// the directory. A symlink is followed to its final target, which is the file
-// written; the symlink itself stays.
+// Both write the new content as an unnamed file (O_TMPFILE) in the directory
+// of the final file, flush and sync it, then put it in place with one link
+// and rename (".NAME.xxxxxx" for the instant between them) or, for a new
+// file, one link; then they sync the directory. Leftover temporary names of a
+// writer killed in that instant are removed by the next write. A symlink is
+// followed to its final target, which is the file written; the symlink stays.
 //
 // Error handling: replaceFileAtomically throws WriteFailure(nameForMessage),
 // createFileWhole throws Failure("Cannot create file " + nameForMessage); in
@@ -30,6 +32,10 @@ void replaceFileAtomically(const std::string& path, const std::string& bytes,
 // (also one made meanwhile by another program).
 bool createFileWhole(const std::string& path, const std::string& bytes,
                      const std::string& nameForMessage);
+
+// Removes temporary files (".NAME.xxxxxx") that killed writers left beside
+// the file at `path`.
+void removeStaleTemporaryFiles(const std::string& path);
 
 // The final target of `path` after following symlinks (the path itself when
 // it is none); a dangling link gives the missing file it points to.

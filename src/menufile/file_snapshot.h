@@ -2,9 +2,10 @@
 // A file read whole, with what its inode said at the time, so that a later
 // writer can tell whether it changed meanwhile.
 
-#include <string>
 #include <sys/types.h>
 #include <time.h>
+
+#include <string>
 
 namespace quorel {
 
@@ -22,7 +23,7 @@ bool operator==(const FileStamp& a, const FileStamp& b);
 struct FileSnapshot {
     std::string bytes;  // empty when the file is missing, unreadable or not a regular file
     FileStamp stamp;
-    timespec readAt{};  // the clock when the file was read
+    timespec readAt{};        // the clock when the file was read
     bool unreadable = false;  // something stands there that could not be read
 };
 

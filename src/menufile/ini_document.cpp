@@ -50,8 +50,6 @@ bool isHeader(std::string_view text) { return firstFilled(text) == '['; }
 
 std::string_view headerName(std::string_view text) { return parseLine(text).name; }
 
-}  // namespace
-
 // Hands out the lines of a text one by one. CRLF, LF alone and CR alone each
 // end a line. The next LF and the next CR are remembered, so a file of
 // CR-only lines is split in one pass too.
@@ -72,8 +70,8 @@ public:
             pos_ = all_.size();
             return true;
         }
-        const bool crLf = all_[lineBreak] == '\r' && lineBreak + 1 < all_.size() &&
-                          all_[lineBreak + 1] == '\n';
+        const bool crLf =
+            all_[lineBreak] == '\r' && lineBreak + 1 < all_.size() && all_[lineBreak + 1] == '\n';
         text = all_.substr(pos_, lineBreak - pos_);
         eol = all_.substr(lineBreak, crLf ? 2 : 1);
         pos_ = lineBreak + eol.size();
@@ -87,7 +85,10 @@ private:
     size_t nextCr_;
 };
 
-IniDocument::Line::Line(std::string_view text, std::string_view eol) : data_(text.data()), sizeAndEol_(0) {
+}  // namespace
+
+IniDocument::Line::Line(std::string_view text, std::string_view eol)
+    : data_(text.data()), sizeAndEol_(0) {
     setText(text);
     setEol(eol);
 }
@@ -207,7 +208,8 @@ std::vector<KeyValue> IniDocument::keyLines(std::string_view section) const {
     std::vector<KeyValue> out;
     eachLineOfSection(section, [&](std::string_view text) {
         const Parsed p = parseLine(text);
-        if (p.kind == Kind::Key) out.push_back({std::string(p.name), std::string(unquote(p.value))});
+        if (p.kind == Kind::Key)
+            out.push_back({std::string(p.name), std::string(unquote(p.value))});
     });
     return out;
 }
@@ -308,7 +310,8 @@ void IniDocument::appendRendered(std::shared_ptr<const std::string> rendered) {
     added_.push_back(std::move(rendered));
     split();
     endLastLine();
-    lines_.reserve(lines_.size() + static_cast<size_t>(std::count(block.begin(), block.end(), '\n')));
+    lines_.reserve(lines_.size() +
+                   static_cast<size_t>(std::count(block.begin(), block.end(), '\n')));
     LineSplitter splitter(block);
     std::string_view text;
     std::string_view eol;

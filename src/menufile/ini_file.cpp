@@ -59,7 +59,8 @@ struct IniFile::State {
     }
 };
 
-IniFile::IniFile(std::string directory, std::string bareFileName) : state_(std::make_unique<State>()) {
+IniFile::IniFile(std::string directory, std::string bareFileName)
+    : state_(std::make_unique<State>()) {
     state_->path = directory.empty() ? bareFileName : directory + "/" + bareFileName;
     state_->bareName = std::move(bareFileName);
     state_->snapshot = readSnapshot(state_->path);
@@ -110,8 +111,8 @@ void IniFile::writeString(const std::string& section, const std::string& key,
 void IniFile::eraseSection(const std::string& section) { state_->edit(EraseEdit{section}); }
 
 void IniFile::replaceSection(const std::string& section, const std::vector<KeyValue>& lines) {
-    state_->edit(ReplaceEdit{
-        section, std::make_shared<const std::string>(ini::IniDocument::renderSection(section, lines))});
+    state_->edit(ReplaceEdit{section, std::make_shared<const std::string>(
+                                          ini::IniDocument::renderSection(section, lines))});
 }
 
 void IniFile::commit() {

@@ -46,11 +46,9 @@ public:
                            const std::string& defaultValue) const;
     // Decimal with an optional sign, or hexadecimal after 0x, 0X or $;
     // anything else (missing, empty, malformed, out of range) gives the default.
-    long readInteger(const std::string& section, const std::string& key,
-                     long defaultValue) const;
+    long readInteger(const std::string& section, const std::string& key, long defaultValue) const;
     // 0 is off, any other number on; otherwise the default.
-    bool readBool(const std::string& section, const std::string& key,
-                  bool defaultValue) const;
+    bool readBool(const std::string& section, const std::string& key, bool defaultValue) const;
     // Every key of the section in file order, duplicates included.
     std::vector<std::string> readSection(const std::string& section) const;
     // Every key line of the section in file order, each with its own value:
@@ -65,8 +63,7 @@ public:
     // --- writes (held until commit) ---
     // The value is written protected where needed, so that it reads back
     // byte for byte (blanks at its ends, a pair of outer quotes).
-    void writeString(const std::string& section, const std::string& key,
-                     const std::string& value);
+    void writeString(const std::string& section, const std::string& key, const std::string& value);
     void eraseSection(const std::string& section);
     // Erases the section, then writes its lines in the order given at the end
     // of the file, never merging equal keys. No lines: no section at all.

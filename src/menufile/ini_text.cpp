@@ -69,9 +69,8 @@ void appendProtectedValue(std::string& out, std::string_view value) {
         appendProtectedValue(out, oneLine(value));
         return;
     }
-    const bool wouldChange =
-        !value.empty() && (isBlank(value.front()) || isBlank(value.back()) ||
-                           unquote(value).size() != value.size());
+    const bool wouldChange = !value.empty() && (isBlank(value.front()) || isBlank(value.back()) ||
+                                                unquote(value).size() != value.size());
     if (wouldChange) out += '"';
     out += value;
     if (wouldChange) out += '"';

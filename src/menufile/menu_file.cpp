@@ -49,6 +49,8 @@ std::string menuSection(int menuNo) { return "MENU" + std::to_string(menuNo); }
 void checkIniFile(Platform& platform, std::string& winDir) {
     winDir = platform.windowsDirectory();
     platform.setCurrentDirectory(winDir);
+    // A start clears what a writer killed mid-write may have left.
+    removeStaleTemporaryFiles(kMenuFileName);
     if (platform.fileExists(kMenuFileName)) return;
     // Whole or not at all; a file that appeared meanwhile is left as it is.
     createFileWhole(kMenuFileName, defaultMenuText(), kMenuFileName);
@@ -56,11 +58,12 @@ void checkIniFile(Platform& platform, std::string& winDir) {
 
 MenuLists loadMenu(const IniFile& ini, int menuNo) {
     MenuLists menu;
-    ini.visitSectionLines(menuSection(menuNo), [&menu](std::string_view key, std::string_view value) {
-        // A separator row keeps the command of its own line.
-        menu.texts.emplace_back(key.starts_with('_') ? std::string_view() : key);
-        menu.commands.emplace_back(value);
-    });
+    ini.visitSectionLines(
+        menuSection(menuNo), [&menu](std::string_view key, std::string_view value) {
+            // A separator row keeps the command of its own line.
+            menu.texts.emplace_back(key.starts_with('_') ? std::string_view() : key);
+            menu.commands.emplace_back(value);
+        });
     return menu;
 }
 
@@ -85,10 +88,14 @@ std::optional<std::string> entryTextRefusal(const std::string& text) {
     if (trimmed.find('=') != std::string::npos) return "A menu text cannot contain \"=\".";
     if (trimmed.empty()) return std::nullopt;
     switch (trimmed.front()) {
-        case '_': return "A menu text cannot begin with \"_\".";
-        case ';': return "A menu text cannot begin with \";\".";
-        case '[': return "A menu text cannot begin with \"[\".";
-        default: return std::nullopt;
+        case '_':
+            return "A menu text cannot begin with \"_\".";
+        case ';':
+            return "A menu text cannot begin with \";\".";
+        case '[':
+            return "A menu text cannot begin with \"[\".";
+        default:
+            return std::nullopt;
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-
 #include <string>
 
 #include "panel/rules/drop_row.h"
@@ -35,7 +34,7 @@ void TUserForm::ListBox1MouseDown(MouseButton Button, ShiftState Shift, int /*X*
     FDragFrom = -1;
     if (Button == MouseButton::Left && Shift.shift) {
         FDragFrom = ListBox1->ItemIndex();  // -1 when no row is selected: nothing will move
-        (void)showDragCursor;
+        showDragCursor();
     }
 }
 

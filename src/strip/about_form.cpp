@@ -13,7 +13,6 @@
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextOption>
-
 #include <cstdio>
 #include <exception>
 #include <utility>
@@ -39,7 +38,8 @@ constexpr int kPanel1Inset = 7;
 constexpr int kPanel2Inset = 6;
 
 const char* const kTitle = "Quorel 4.3";
-const char* const kCredit = "Quorel keeps your programs one click away at the top edge of the screen.";
+const char* const kCredit =
+    "Quorel keeps your programs one click away at the top edge of the screen.";
 const char* const kNotice =
     "Click the top edge of the screen,\n"
     "left, middle or right: three menus.\n"
@@ -48,7 +48,8 @@ const char* const kNotice =
     "or Shift+drag an entry to move it.\n"
     "Menus: ~/.config/quorel/QUOREL.INI";
 
-const QColor kTeal(0x00, 0x80, 0x80);
+// The title's colour.
+QColor teal() { return {0x00, 0x80, 0x80}; }
 
 QFont pixelFont(const QFont& base, int pixels, bool bold, bool italic) {
     QFont font = base;
@@ -114,7 +115,7 @@ void TAboutForm::buildComponents() {
 
     const int innerWidth = kClientWidth - 2 * kPanel1Inset;  // 262
     Label2 = makeLabel(Panel1, kTitle, QRect(kPanel1Inset, 7, innerWidth, 37),
-                       pixelFont(font(), 32, true, true), kTeal);
+                       pixelFont(font(), 32, true, true), teal());
     Label1 = makeLabel(Panel1, kCredit, QRect(kPanel1Inset, 44, innerWidth, 26),
                        pixelFont(font(), 11, true, false), Qt::black);
 

@@ -23,9 +23,9 @@ public:
     ~TAboutForm() override;
 
     QFrame* Panel1 = nullptr;
-    QLabel* Label2 = nullptr;   // the title "Quorel 4.3"
-    QLabel* Label1 = nullptr;   // the credit text
-    QLabel* Image1 = nullptr;   // the logo, 32 x 32
+    QLabel* Label2 = nullptr;  // the title "Quorel 4.3"
+    QLabel* Label1 = nullptr;  // the credit text
+    QLabel* Image1 = nullptr;  // the logo, 32 x 32
     QFrame* Panel2 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;  // the six-line notice
 

@@ -60,7 +60,13 @@ void TMainForm::Timer1Timer() {
     Timer1->stop();
     UserForm->CheckIniFile();
     const IniFile ini(UserForm->FWinDir, kMenuFileName);
-    if (ini.readBool("OPTIONS", "About", true)) AboutForm->Show();
+    if (ini.readBool("OPTIONS", "About", true)) {
+        AboutForm->Show();
+    } else {
+        // The program's main window takes the focus at start, so that the keys
+        // 1 to 3 reach it; the About box, when shown, has it instead.
+        activateWindow();
+    }
 }
 
 void TMainForm::FormMouseDown(MouseButton Button, ShiftState /*Shift*/, int X, int /*Y*/) {

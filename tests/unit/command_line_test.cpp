@@ -11,6 +11,8 @@ struct SpecialCase {
     bool exit;
 };
 
+void PrintTo(const SpecialCase& c, std::ostream* os) { *os << '"' << c.command << '"'; }
+
 class SpecialCommand : public testing::TestWithParam<SpecialCase> {};
 
 TEST_P(SpecialCommand, IsRecognisedByItsFirstTenCharacters) {
@@ -38,6 +40,8 @@ struct PartsCase {
     std::string directory;
     std::string key;
 };
+
+void PrintTo(const PartsCase& c, std::ostream* os) { *os << '"' << c.command << '"'; }
 
 class CommandParts : public testing::TestWithParam<PartsCase> {};
 
@@ -85,6 +89,10 @@ struct AssociationCase {
     std::string command;
     std::string result;
 };
+
+void PrintTo(const AssociationCase& c, std::ostream* os) {
+    *os << '"' << c.value << "\" \"" << c.command << '"';
+}
 
 class Association : public testing::TestWithParam<AssociationCase> {};
 

@@ -10,6 +10,8 @@ struct SyntaxCase {
     bool shell;
 };
 
+void PrintTo(const SyntaxCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+
 class ShellSyntax : public testing::TestWithParam<SyntaxCase> {};
 
 TEST_P(ShellSyntax, DecidesWhoReadsTheLine) {
@@ -33,6 +35,8 @@ struct WordsCase {
     std::string line;
     std::optional<std::vector<std::string>> words;
 };
+
+void PrintTo(const WordsCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
 
 class CommandWords : public testing::TestWithParam<WordsCase> {};
 

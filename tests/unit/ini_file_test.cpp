@@ -1,21 +1,21 @@
 // The INI-file object's one write: atomic, through symlinks, keeping mode
 // and owner, replaying its edits over a hand edit, and failing cleanly.
 
+#include "menufile/ini_file.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "menufile/atomic_file.h"
-#include "menufile/ini_file.h"
 #include "platform/failure.h"
 #include "support/fake_platform.h"
 
@@ -207,6 +207,18 @@ TEST(IniCommit, AMissingDirectoryFails) {
     ini.writeString("OPTIONS", "Speed", "10");
     expectWriteFailure(ini);
     EXPECT_FALSE(test::exists(dir.file("gone")));
+}
+
+TEST(AtomicFile, AWriteClearsTemporaryFilesThatAKilledWriterLeft) {
+    TempDir dir;
+    writeFile(dir.file(kName), kBefore);
+    writeFile(dir.file(".QUOREL.INI.k1ll3d"), "half");
+    writeFile(dir.file(".QUOREL.INI.notours"), "a user's file");
+    writeFile(dir.file(".WIN.INI.abcdef"), "another file's");
+    replaceFileAtomically(dir.file(kName), "[A]\r\n", kName);
+    EXPECT_EQ(entriesOf(dir.path()),
+              (std::set<std::string>{kName, ".QUOREL.INI.notours", ".WIN.INI.abcdef"}));
+    EXPECT_EQ(readFile(dir.file(kName)), "[A]\r\n");
 }
 
 TEST(AtomicFile, CreateWholeNeverReplacesAFile) {

@@ -2,7 +2,6 @@
 // person would: every file lands where the desktop looks for it, and each of
 // them passes the desktop's own checks. Nothing is rebuilt here.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,9 +77,7 @@ protected:
         std::error_code ignored;
         fs::remove_all(root_, ignored);
     }
-    void SetUp() override {
-        ASSERT_EQ(install_.status, 0) << install_.out << install_.err;
-    }
+    void SetUp() override { ASSERT_EQ(install_.status, 0) << install_.out << install_.err; }
 
     static fs::path prefix() { return root_ / "prefix"; }
     static fs::path scratch() { return root_ / "scratch"; }
@@ -130,15 +127,42 @@ TEST_F(InstallTest, DesktopEntryValidatesAndNamesTheInstalledProgramAndIcon) {
 // What a user looks up in the manual: the files with every section and key,
 // the environment, the special commands, the edits.
 const std::vector<std::string> kManualTerms = {
-    "NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "ENVIRONMENT",
-    "$XDG_CONFIG_HOME/quorel/QUOREL.INI", "$XDG_CONFIG_HOME/quorel/WIN.INI",
-    "$XDG_CONFIG_HOME/autostart/quorel.desktop", "XDG_CONFIG_HOME",
-    "[OPTIONS]", "Speed=", "AutoLoad=", "About=", "LastDate=",
-    "[MENU1]", "[MENU2]", "[MENU3]", "[WORKDIRECTORY]", "[LASTACTIONS]",
-    "[QUOREL]", "[WINDOWS]", "Load=", "[EXTENSIONS]",
-    "EDITQUOREL", "EXITQUOREL", "Shift+drag", "context menu",
-    "Left click", "Middle click", "Right click", "Esc", "Enter",
-    "Text in menu:", "Command:", "Delete:", "Workdirectory",
+    "NAME",
+    "SYNOPSIS",
+    "DESCRIPTION",
+    "FILES",
+    "ENVIRONMENT",
+    "$XDG_CONFIG_HOME/quorel/QUOREL.INI",
+    "$XDG_CONFIG_HOME/quorel/WIN.INI",
+    "$XDG_CONFIG_HOME/autostart/quorel.desktop",
+    "XDG_CONFIG_HOME",
+    "[OPTIONS]",
+    "Speed=",
+    "AutoLoad=",
+    "About=",
+    "LastDate=",
+    "[MENU1]",
+    "[MENU2]",
+    "[MENU3]",
+    "[WORKDIRECTORY]",
+    "[LASTACTIONS]",
+    "[QUOREL]",
+    "[WINDOWS]",
+    "Load=",
+    "[EXTENSIONS]",
+    "EDITQUOREL",
+    "EXITQUOREL",
+    "Shift+drag",
+    "context menu",
+    "Left click",
+    "Middle click",
+    "Right click",
+    "Esc",
+    "Enter",
+    "Text in menu:",
+    "Command:",
+    "Delete:",
+    "Workdirectory",
 };
 
 TEST_F(InstallTest, ManPageRendersWithoutWarningsAndCoversTheFilesAndKeys) {
@@ -147,8 +171,8 @@ TEST_F(InstallTest, ManPageRendersWithoutWarningsAndCoversTheFilesAndKeys) {
     EXPECT_EQ(lint.status, 0);
     EXPECT_EQ(lint.err, "") << "groff warns";
 
-    const Outcome shown = sh("LC_ALL=C.UTF-8 MANWIDTH=80 MAN_KEEP_FORMATTING= man -l " + page +
-                             " | col -b");
+    const Outcome shown =
+        sh("LC_ALL=C.UTF-8 MANWIDTH=80 MAN_KEEP_FORMATTING= man -l " + page + " | col -b");
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_EQ(shown.err, "");
     EXPECT_NE(shown.out.find("quorel - launch programs"), std::string::npos) << shown.out;
@@ -241,13 +265,14 @@ TEST_F(InstallTest, DebianPackageHoldsTheFilesAndDeclaresItsDependencies) {
 
     const Outcome info = sh("dpkg-deb --info " + quoted(deb.string()));
     ASSERT_EQ(info.status, 0) << info.err;
-    for (const char* field : {"Package: quorel\n", "Section: x11\n", "Maintainer: ",
-                              "Description: ", "Architecture: "}) {
+    for (const char* field : {"Package: quorel\n", "Section: x11\n",
+                              "Maintainer: ", "Description: ", "Architecture: "}) {
         EXPECT_NE(info.out.find(field), std::string::npos) << "no " << field << info.out;
     }
     const size_t depends = info.out.find(" Depends: ");
     ASSERT_NE(depends, std::string::npos) << info.out;
-    const std::string dependsLine = info.out.substr(depends, info.out.find('\n', depends) - depends);
+    const std::string dependsLine =
+        info.out.substr(depends, info.out.find('\n', depends) - depends);
     for (const char* package : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "xdg-utils"}) {
         EXPECT_NE(dependsLine.find(package), std::string::npos)
             << dependsLine << " lacks " << package;

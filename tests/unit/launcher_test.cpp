@@ -131,6 +131,10 @@ struct RefusalCase {
     int code;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << '"' << c.line.substr(0, 60) << (c.line.size() > 60 ? "...\"" : "\"");
+}
+
 class LauncherRefuses : public Launcher, public testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(LauncherRefuses, ReportsNotStartedAtOnceAndRunsNothing) {

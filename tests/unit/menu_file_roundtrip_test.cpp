@@ -26,15 +26,20 @@ public:
     // Texts from a small stock, so that texts equal but for case come up often.
     std::string text() {
         static const std::vector<std::string> stock = {
-            "Editor", "editor", "EDITOR", "Write", "Tools  and more", "a\tb", "\"q\"",
-            "'x'", "#hash", "x;y", "]", "Caf\xC3\xA9", "$HOME", "a_b", "1", "~"};
+            "Editor", "editor", "EDITOR", "Write",       "Tools  and more", "a\tb", "\"q\"", "'x'",
+            "#hash",  "x;y",    "]",      "Caf\xC3\xA9", "$HOME",           "a_b",  "1",     "~"};
         for (;;) {
             std::string t;
             switch (below(4)) {
-                case 0: t = ""; break;  // a separator row
-                case 1: t = stock[below(stock.size())]; break;
+                case 0:
+                    t = "";
+                    break;  // a separator row
+                case 1:
+                    t = stock[below(stock.size())];
+                    break;
                 default:
-                    for (size_t n = 1 + below(12); n > 0; --n) t += static_cast<char>(1 + below(255));
+                    for (size_t n = 1 + below(12); n > 0; --n)
+                        t += static_cast<char>(1 + below(255));
             }
             t = trimEntryText(t);
             if (!entryTextRefusal(t)) return t;
@@ -58,8 +63,7 @@ private:
 };
 
 // The rest of the file, which a save of menu 2 must keep byte for byte.
-const std::string kBefore =
-    "; my launcher\n[OPTIONS]\r\nSpeed=50\r\n\r\n[MENU1]\r\nA=a\r\n";
+const std::string kBefore = "; my launcher\n[OPTIONS]\r\nSpeed=50\r\n\r\n[MENU1]\r\nA=a\r\n";
 const std::string kAfter = "; about menu 3\r\n[MENU3]\rB = \" b \"\r[LASTACTIONS]\r\n";
 
 TEST(MenuRoundTrip, SaveThenLoadGivesTheSameListsAndKeepsTheRest) {

@@ -1,13 +1,13 @@
 // The menu file: its default text, its creation, and menus loaded and saved
 // by position.
 
+#include "menufile/menu_file.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <optional>
@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "menufile/menu_file.h"
 #include "platform/failure.h"
 #include "support/fake_platform.h"
 
@@ -140,13 +139,13 @@ TEST_F(MenuFile, DefaultMenusLoadByPosition) {
     EXPECT_EQ(m1.commands, Texts{"C:\\COMMAND.COM"});
     EXPECT_TRUE(loadMenu(file, 2).texts.empty());
     const MenuLists m3 = loadMenu(file, 3);
-    EXPECT_EQ(m3.texts, (Texts{"Programmabeheer", "Bestandsbeheer", "Afdrukbeheer", "",
-                               "MS-Dos", "Rekenmachine", "Paintbrush", "Write", "Kladblok", "",
-                               "Windows Setup", "Configuratiescherm", "Taakoverzicht", "",
-                               "Edit Quorel"}));
-    EXPECT_EQ(m3.commands, (Texts{"PROGMAN", "WINFILE", "PRINTMAN", "", "DOSPRMPT.PIF", "CALC",
-                                  "PBRUSH", "WRITE", "NOTEPAD", "", "WINSETUP", "CONTROL",
-                                  "TASKMAN", "", "EDITQUOREL"}));
+    EXPECT_EQ(m3.texts,
+              (Texts{"Programmabeheer", "Bestandsbeheer", "Afdrukbeheer", "", "MS-Dos",
+                     "Rekenmachine", "Paintbrush", "Write", "Kladblok", "", "Windows Setup",
+                     "Configuratiescherm", "Taakoverzicht", "", "Edit Quorel"}));
+    EXPECT_EQ(m3.commands,
+              (Texts{"PROGMAN", "WINFILE", "PRINTMAN", "", "DOSPRMPT.PIF", "CALC", "PBRUSH",
+                     "WRITE", "NOTEPAD", "", "WINSETUP", "CONTROL", "TASKMAN", "", "EDITQUOREL"}));
 }
 
 TEST_F(MenuFile, FirstSaveOfMenuThreeNumbersItsSeparators) {
@@ -171,8 +170,9 @@ TEST_F(MenuFile, SavingMenuOneMovesItToTheEnd) {
     file.commit();
     const std::string text = readFile(ini());
     EXPECT_TRUE(text.starts_with("[OPTIONS]\r\nSpeed=50\r\n\r\n[MENU3]\r\n"));
-    EXPECT_TRUE(text.ends_with("Edit Quorel=EDITQUOREL\r\n[MENU1]\r\nMS-DOS=C:\\COMMAND.COM\r\n"
-                               "Editor=xed\r\n"));
+    EXPECT_TRUE(
+        text.ends_with("Edit Quorel=EDITQUOREL\r\n[MENU1]\r\nMS-DOS=C:\\COMMAND.COM\r\n"
+                       "Editor=xed\r\n"));
 }
 
 TEST_F(MenuFile, AnUnderscoreKeyIsASeparatorWithItsOwnCommand) {

@@ -64,10 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"different quotes stay", "[S]\nk=\"v'\n", "S", "k", "\"v'"},
         ReadCase{"a lone quote stays", "[S]\nk=\"\n", "S", "k", "\""},
         ReadCase{"empty quotes give empty", "[S]\nk=''\n", "S", "k", ""},
-        ReadCase{"names match without case, caller's names trimmed", "[menu1]\nKEY=v\n",
-                 " MENU1 ", " key ", "v"},
-        ReadCase{"a twice-named section: the first counts", "[S]\nk=1\n[s]\nk=2\nj=3\n", "S",
-                 "j", std::nullopt},
+        ReadCase{"names match without case, caller's names trimmed", "[menu1]\nKEY=v\n", " MENU1 ",
+                 " key ", "v"},
+        ReadCase{"a twice-named section: the first counts", "[S]\nk=1\n[s]\nk=2\nj=3\n", "S", "j",
+                 std::nullopt},
         ReadCase{"a twice-named key: the first counts", "[S]\nk=1\nK=2\n", "S", "k", "1"},
         ReadCase{"missing section", "[S]\nk=1\n", "T", "k", std::nullopt},
         ReadCase{"missing key", "[S]\nk=1\n", "S", "j", std::nullopt},
@@ -121,16 +121,14 @@ TEST_P(ProfileInteger, DecimalOrHexElseTheDefault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ProfileInteger,
-    ::testing::Values(IntegerCase{nullptr, 30}, IntegerCase{"Speed=50", 50},
-                      IntegerCase{"Speed=0x20", 32}, IntegerCase{"Speed=0X1f", 31},
-                      IntegerCase{"Speed=$20", 32}, IntegerCase{"Speed=fast", 30},
-                      IntegerCase{"Speed=-5", -5}, IntegerCase{"Speed=+7", 7},
-                      IntegerCase{"Speed=", 30}, IntegerCase{"Speed=  12  ", 12},
-                      IntegerCase{"Speed=12px", 30}, IntegerCase{"Speed=0x", 30},
-                      IntegerCase{"Speed=$", 30}, IntegerCase{"Speed=$-1", 30},
-                      IntegerCase{"Speed=0x-1", 30}, IntegerCase{"Speed=- 5", 30},
-                      IntegerCase{"Speed=+-5", 30}, IntegerCase{"Speed=1.5", 30},
-                      IntegerCase{"Speed=99999999999999999999", 30}),
+    ::testing::Values(
+        IntegerCase{nullptr, 30}, IntegerCase{"Speed=50", 50}, IntegerCase{"Speed=0x20", 32},
+        IntegerCase{"Speed=0X1f", 31}, IntegerCase{"Speed=$20", 32}, IntegerCase{"Speed=fast", 30},
+        IntegerCase{"Speed=-5", -5}, IntegerCase{"Speed=+7", 7}, IntegerCase{"Speed=", 30},
+        IntegerCase{"Speed=  12  ", 12}, IntegerCase{"Speed=12px", 30}, IntegerCase{"Speed=0x", 30},
+        IntegerCase{"Speed=$", 30}, IntegerCase{"Speed=$-1", 30}, IntegerCase{"Speed=0x-1", 30},
+        IntegerCase{"Speed=- 5", 30}, IntegerCase{"Speed=+-5", 30}, IntegerCase{"Speed=1.5", 30},
+        IntegerCase{"Speed=99999999999999999999", 30}),
     [](const auto& p) { return "case" + std::to_string(p.index); });
 
 TEST(ProfileFlag, ZeroIsOffAnyNumberOnElseTheDefault) {
@@ -210,8 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "[A]\r\na=\"\"x\"\"\r\nb=\"'y'\"\r\nc=\"z'\r\nd=\"\r\n"},
         WriteCase{"a line break in a value cannot add lines", "[A]\r\n",
-                  [](IniFile& i) { write(i, "A", "k", "a\r\n[B]\nb"); },
-                  "[A]\r\nk=a  [B] b\r\n"},
+                  [](IniFile& i) { write(i, "A", "k", "a\r\n[B]\nb"); }, "[A]\r\nk=a  [B] b\r\n"},
         WriteCase{"erase keeps comments, drops header, keys and blanks",
                   "[A]\r\na=1\r\n;c\r\nplain\r\n\r\n[B]\r\nx=1\r\n",
                   [](IniFile& i) { i.eraseSection(" a "); }, ";c\r\n[B]\r\nx=1\r\n"},
@@ -233,7 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
                   [](IniFile& i) { i.replaceSection("M", {}); }, "[O]\r\ns=1\r\n"},
         WriteCase{"replaceSection removes every occurrence, so the new one is read",
                   "[M]\na=1\n[X]\n[M]\nb=2\n",
-                  [](IniFile& i) { i.replaceSection("M", {{"c", "3"}}); },
+                  [](IniFile& i) {
+                      i.replaceSection("M", {{"c", "3"}});
+                  },
                   "[X]\n[M]\r\nc=3\r\n"}),
     [](const auto& p) { return "case" + std::to_string(p.index); });
 

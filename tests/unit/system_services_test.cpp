@@ -125,6 +125,8 @@ struct ChdirCase {
     std::string message;
 };
 
+void PrintTo(const ChdirCase& c, std::ostream* os) { *os << '"' << c.name.substr(0, 40) << '"'; }
+
 class CurrentDirectoryFails : public CurrentDirectory,
                               public testing::WithParamInterface<ChdirCase> {};
 

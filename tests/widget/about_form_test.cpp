@@ -1,5 +1,7 @@
 // The About box on the offscreen platform: its layout as the user sees it,
 // and the three ways it goes away.
+#include "strip/about_form.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,13 +14,10 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "strip/about_form.h"
 
 namespace quorel {
 namespace {
@@ -94,7 +93,8 @@ TEST_F(AboutFormTest, PanelsHaveTheirBevelsAndTheButtonFace) {
     EXPECT_EQ(form->Panel2->frameShadow(), QFrame::Sunken);
     EXPECT_EQ(form->Panel2->frameWidth(), 1);
     const QColor buttonFace = QApplication::palette().color(QPalette::Button);
-    for (QWidget* w : std::vector<QWidget*>{form->Panel1, form->Panel2, form->Label1, form->Label2}) {
+    for (QWidget* w :
+         std::vector<QWidget*>{form->Panel1, form->Panel2, form->Label1, form->Label2}) {
         SCOPED_TRACE(w->metaObject()->className());
         EXPECT_TRUE(w->autoFillBackground());
         EXPECT_EQ(w->palette().color(QPalette::Window), buttonFace);
@@ -174,9 +174,8 @@ TEST_F(AboutFormTest, NoticeShowsSixCentredLinesWithoutScrolling) {
 TEST_F(AboutFormTest, ShowsCentredOnTheScreenActiveAndOnTop) {
     showAndWaitActive();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(form->frameGeometry(),
-              QRect(screen.x() + (screen.width() - 276) / 2,
-                    screen.y() + (screen.height() - 170) / 2, 276, 170));
+    EXPECT_EQ(form->frameGeometry(), QRect(screen.x() + (screen.width() - 276) / 2,
+                                           screen.y() + (screen.height() - 170) / 2, 276, 170));
     EXPECT_TRUE(form->isActiveWindow());
 }
 
@@ -189,10 +188,10 @@ struct TypedKey {
 
 TEST_F(AboutFormTest, ATypedCharacterClosesAndGoesNoFurther) {
     const std::vector<TypedKey> keys = {
-        {"1", Qt::Key_1, '1', true},       {"a", Qt::Key_A, 'a', true},
-        {"space", Qt::Key_Space, ' ', true}, {"Esc", Qt::Key_Escape, '\x1b', true},
+        {"1", Qt::Key_1, '1', true},           {"a", Qt::Key_A, 'a', true},
+        {"space", Qt::Key_Space, ' ', true},   {"Esc", Qt::Key_Escape, '\x1b', true},
         {"Enter", Qt::Key_Return, '\r', true}, {"Tab", Qt::Key_Tab, '\t', true},
-        {"Shift", Qt::Key_Shift, 0, false}, {"Left", Qt::Key_Left, 0, false},
+        {"Shift", Qt::Key_Shift, 0, false},    {"Left", Qt::Key_Left, 0, false},
     };
     for (const TypedKey& typed : keys) {
         for (const bool onMemo : {true, false}) {
@@ -237,8 +236,7 @@ TEST_F(AboutFormTest, AClickOnAnyComponentCloses) {
     };
     for (const ClickPoint& point : points) {
         for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
-            SCOPED_TRACE(std::string(point.name) +
-                         (button == Qt::LeftButton ? " left" : " right"));
+            SCOPED_TRACE(std::string(point.name) + (button == Qt::LeftButton ? " left" : " right"));
             form->Show();
             QWidget* target = point.target(*form);
             ASSERT_TRUE(target->rect().contains(point.at));

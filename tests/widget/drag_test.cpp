@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
-
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -103,8 +102,7 @@ TEST_F(DragTest, MovesTheEntryAboveTheRowItIsReleasedOver) {
         {1, 1, shift, {"A=a", "B=b", "C=c", "D=d", "E=e"}},
         {1, 3, shift | Qt::ControlModifier, {"A=a", "C=c", "B=b", "D=d", "E=e"}},
         {3, 1, shift | Qt::AltModifier, {"A=a", "D=d", "B=b", "C=c", "E=e"}},
-        {4, 0, shift | Qt::ControlModifier | Qt::AltModifier,
-         {"E=e", "A=a", "B=b", "C=c", "D=d"}},
+        {4, 0, shift | Qt::ControlModifier | Qt::AltModifier, {"E=e", "A=a", "B=b", "C=c", "D=d"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.from) + " onto row " + std::to_string(c.to) +

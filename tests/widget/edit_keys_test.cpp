@@ -1,9 +1,13 @@
 // The edit keys of the panel, typed into its list or chosen from its
 // context menu, with the dialogs answered by the scripted platform; what
 // counts is what the menu file and the panel show afterwards.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QTimer>
-
 #include <optional>
 #include <sstream>
 
@@ -35,6 +39,32 @@ std::optional<std::vector<std::string>> sectionLines(const std::string& bytes,
 }
 
 using Lines = std::vector<std::string>;
+
+// Root ignores modes; the immutable flag stops even root. Cleared on destruction.
+class Immutable {
+public:
+    explicit Immutable(std::string path) : path_(std::move(path)) { ok_ = set(true); }
+    ~Immutable() {
+        if (ok_) set(false);
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool set(bool on) const {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+    std::string path_;
+    bool ok_ = false;
+};
 
 class EditKeysTest : public FormFixture {
 protected:
@@ -333,6 +363,30 @@ TEST_F(EditKeysTest, ATextTheFileCannotKeepIsRefusedAndAskedForAgainAsTyped) {
     }
 }
 
+TEST_F(EditKeysTest, LongNonAsciiAndBlankEntriesComeBackFromTheFileAsEntered) {
+    struct Case {
+        std::string text, command;
+    };
+    const Case cases[] = {
+        {std::string(249, 'x') + "\u00c4\u00d6\u00dc",
+         "prog --title=\"Gr\u00fc\u00dfe\" " + std::string(230, 'y')},
+        {"\u65e5\u672c\u8a9e", "\"/opt/my tools/run\" ; x=1"},
+        {"Blank command", "   "},
+        {"Quoted", "\"quoted\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("text \"" + c.text + "\"");
+        openMenu({{"A", "a"}}, 0);
+        platform.answer("Text in menu:", c.text);
+        platform.answer("Command:", c.command);
+        typeChar('_');
+        panel().Close();
+        const MenuLists stored = loadMenu(IniFile(dir.path(), "QUOREL.INI"), 1);
+        EXPECT_EQ(stored.texts, (Lines{"A", c.text}));
+        EXPECT_EQ(stored.commands, (Lines{"a", c.command}));
+    }
+}
+
 TEST_F(EditKeysTest, ARefusedTextThenCancelledStopsTheKey) {
     openMenu({{"A", "a"}}, 0);
     platform.answer("Text in menu:", "x=y");
@@ -342,6 +396,36 @@ TEST_F(EditKeysTest, ARefusedTextThenCancelledStopsTheKey) {
     EXPECT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(texts(), (Lines{"A"}));
     EXPECT_EQ(menu1(), (Lines{"A=a"}));
+}
+
+TEST_F(EditKeysTest, AnUnwritableMenuFileIsReportedAndLosesNothing) {
+    struct Case {
+        char key;
+        std::vector<std::pair<std::string, std::string>> answers;  // prompt, text
+        Lines shown;
+    };
+    const Case cases[] = {
+        {'_', {{"Text in menu:", "New"}, {"Command:", "new"}}, {"A", "B", "New"}},
+        {'-', {{"Delete:", "B"}}, {"A"}},
+        {'|', {{"Workdirectory", "/w"}}, {"A", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("key ") + c.key);
+        openMenu({{"A", "a"}, {"B", "b"}}, 1);
+        const std::string before = readIni();
+        {
+            const Immutable lock(iniPath());
+            ASSERT_TRUE(lock.ok()) << "cannot make the file unwritable here";
+            for (const auto& [prompt, text] : c.answers) platform.answer(prompt, text);
+            typeChar(c.key);
+        }
+        EXPECT_EQ(platform.failures, (Lines{"Unable to write to QUOREL.INI."}));
+        EXPECT_EQ(readIni(), before);
+        EXPECT_EQ(texts(), c.shown) << "the change stays on the screen";
+        EXPECT_FALSE(panel().FBusy);
+        platform.failures.clear();
+        panel().Close();
+    }
 }
 
 TEST_F(EditKeysTest, WithNoRowSelectedOnlyUnderscoreDoesAnything) {
@@ -372,14 +456,22 @@ TEST_F(EditKeysTest, EachContextMenuItemDoesExactlyItsKey) {
         Lines saved;
     };
     const Case cases[] = {
-        {"Change", &TUserForm::Change1, {{"Text in menu:", "X"}, {"Command:", "x"}},
+        {"Change",
+         &TUserForm::Change1,
+         {{"Text in menu:", "X"}, {"Command:", "x"}},
          {"A=a", "X=x", "C=c", "D=d", "E=e"}},
-        {"Add", &TUserForm::Add1, {{"Text in menu:", "X"}, {"Command:", "x"}},
+        {"Add",
+         &TUserForm::Add1,
+         {{"Text in menu:", "X"}, {"Command:", "x"}},
          {"A=a", "X=x", "B=b", "C=c", "D=d", "E=e"}},
         {"Delete", &TUserForm::Delete1, {{"Delete:", "B"}}, {"A=a", "C=c", "D=d", "E=e"}},
-        {"Add below", &TUserForm::Addbelow1, {{"Text in menu:", "X"}, {"Command:", "x"}},
+        {"Add below",
+         &TUserForm::Addbelow1,
+         {{"Text in menu:", "X"}, {"Command:", "x"}},
          {"A=a", "B=b", "C=c", "D=d", "E=e", "X=x"}},
-        {"Workdirectory", &TUserForm::Workdirectory1, {{"Workdirectory", "/w"}},
+        {"Workdirectory",
+         &TUserForm::Workdirectory1,
+         {{"Workdirectory", "/w"}},
          {"A=a", "B=b", "C=c", "D=d", "E=e"}},
     };
     for (const Case& c : cases) {

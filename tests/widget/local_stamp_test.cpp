@@ -12,6 +12,10 @@ struct StampCase {
     std::string dateTime;
 };
 
+void PrintTo(const StampCase& c, std::ostream* os) {
+    *os << c.locale << " " << c.time.toString().toStdString();
+}
+
 class LocalStampTexts : public testing::TestWithParam<StampCase> {};
 
 TEST_P(LocalStampTexts, ShortDateAndTimeWithSecondsWithoutZone) {
@@ -46,6 +50,8 @@ struct FormatCase {
     const char* locale;
     QString format;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.locale; }
 
 class ZonelessTimeFormat : public testing::TestWithParam<FormatCase> {};
 

@@ -87,6 +87,8 @@ struct LaunchCase {
     int endRequests;
 };
 
+void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.name; }
+
 class RunCommandLaunches : public RunCommandTest, public testing::WithParamInterface<LaunchCase> {};
 
 TEST_P(RunCommandLaunches, RunsTheFinalLineInItsDirectoryAndRecordsIt) {

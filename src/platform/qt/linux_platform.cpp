@@ -1,5 +1,6 @@
 #include "platform/qt/linux_platform.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 
 #include "platform/posix/launcher.h"
 #include "platform/posix/system_services.h"
+#include "platform/qt/focus_return.h"
 #include "platform/qt/input_query_dialog.h"
 #include "platform/qt/local_stamp.h"
 #include "platform/qt/program_file_dialog.h"
@@ -18,7 +20,7 @@ namespace quorel {
 namespace {
 
 void messageBox(QMessageBox::Icon icon, const std::string& text) {
-    QMessageBox box(icon, QStringLiteral("Quorel"), QString::fromStdString(text), QMessageBox::Ok);
+    FocusReturningDialog<QMessageBox> box(icon, QStringLiteral("Quorel"), QString::fromStdString(text), QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }
@@ -61,7 +63,7 @@ void LinuxPlatform::requestEnd() {
 
 bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& prompt,
                                std::string& value) {
-    InputQueryDialog dialog(QString::fromStdString(caption), QString::fromStdString(prompt),
+    FocusReturningDialog<InputQueryDialog> dialog(QString::fromStdString(caption), QString::fromStdString(prompt),
                             QString::fromStdString(value));
     if (dialog.exec() != QDialog::Accepted) return false;
     value = dialog.text().toStdString();

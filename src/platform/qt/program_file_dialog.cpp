@@ -20,7 +20,10 @@ public:
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
-        if (dialog_.selectedNameFilter() != ProgramFileDialog::kProgramsFilter) return true;
+        // The selected filter comes back with or without its " (*)".
+        if (!ProgramFileDialog::kProgramsFilter.startsWith(dialog_.selectedNameFilter())) {
+            return true;
+        }
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
         if (files == nullptr) return true;
         const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
@@ -65,7 +68,13 @@ void ProgramFileDialog::accept() {
     QFileDialog::accept();
 }
 
+void ProgramFileDialog::done(int result) {
+    focus_.giveBack();
+    QFileDialog::done(result);
+}
+
 std::optional<std::string> ProgramFileDialog::choose() {
+    focus_.capture();
     if (!lastFile_.isEmpty()) selectFile(lastFile_);
     if (exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = selectedFiles();

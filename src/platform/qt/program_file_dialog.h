@@ -5,6 +5,8 @@
 
 #include <QFileDialog>
 
+#include "platform/qt/focus_return.h"
+
 #include <optional>
 #include <string>
 
@@ -22,9 +24,11 @@ public:
     std::optional<std::string> choose();
 
     void accept() override;
+    void done(int result) override;
 
 private:
     QString lastFile_;
+    FocusReturn focus_;
 };
 
 }  // namespace quorel

@@ -34,7 +34,8 @@
 // with the tool's message (the test fails with it); the reading calls return
 // an empty optional or list instead, so that they can sit inside waitFor().
 // Logs of the program, the server and the window manager are copied to the
-// artefact directory when a test fails.
+// artefact directory when a test fails; with QUOREL_E2E_DEBUG_FOCUS=1 in the
+// environment, openbox's log holds its focus decisions.
 
 #include "e2e/support/artifacts.h"
 #include "e2e/support/input.h"

@@ -1,5 +1,9 @@
 #include "e2e/support/input.h"
 
+#include <stdexcept>
+
+#include "e2e/support/wait.h"
+
 namespace quorel::e2e {
 namespace {
 
@@ -7,8 +11,10 @@ std::string number(Button button) { return std::to_string(static_cast<int>(butto
 
 }  // namespace
 
+// No --sync on mousemove: it waits for the pointer to move, forever when it
+// is already there. The server handles the test events in order anyway.
 void mouseMove(const XSession& x, int screenX, int screenY) {
-    x.toolOutput({"xdotool", "mousemove", "--sync", std::to_string(screenX), std::to_string(screenY)});
+    x.toolOutput({"xdotool", "mousemove", std::to_string(screenX), std::to_string(screenY)});
 }
 
 void click(const XSession& x, int screenX, int screenY, Button button,
@@ -16,7 +22,7 @@ void click(const XSession& x, int screenX, int screenY, Button button,
     // One xdotool run, so that nothing comes between the modifiers and the click.
     std::vector<std::string> argv = {"xdotool"};
     for (const auto& modifier : modifiers) argv.insert(argv.end(), {"keydown", modifier});
-    argv.insert(argv.end(), {"mousemove", "--sync", std::to_string(screenX), std::to_string(screenY),
+    argv.insert(argv.end(), {"mousemove", std::to_string(screenX), std::to_string(screenY),
                              "click", number(button)});
     for (const auto& modifier : modifiers) argv.insert(argv.end(), {"keyup", modifier});
     x.toolOutput(argv);
@@ -46,6 +52,9 @@ void typeText(const XSession& x, const std::string& text) {
 
 void activate(const XSession& x, WindowId window) {
     x.toolOutput({"xdotool", "windowactivate", "--sync", hex(window)}, 10s);
+    // --sync waits for the window manager's word; the client takes the focus after.
+    if (!waitFor([&] { return isActiveAndFocused(x, window); }, 10s))
+        throw std::runtime_error("the window " + hex(window) + " did not get the focus within 10 s");
 }
 
 void maximize(const XSession& x, WindowId window) {

@@ -28,7 +28,7 @@ void key(const XSession& x, const std::string& keys);
 // Types the text into the focused window, character by character.
 void typeText(const XSession& x, const std::string& text);
 // Asks the window manager to activate the window (raise it and give it the
-// focus), and waits until it is active.
+// focus), and waits until it is active and has the keyboard focus.
 void activate(const XSession& x, WindowId window);
 // Asks the window manager to maximise the window in both directions.
 void maximize(const XSession& x, WindowId window);

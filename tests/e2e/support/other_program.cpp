@@ -16,6 +16,10 @@ OtherProgram::OtherProgram(const XSession& x, const std::string& title)
         },
         10s);
     if (!shown) throw std::runtime_error("the window \"" + title + "\" did not show within 10 s");
+    // The focus follows the mapping a moment later; a test that went on
+    // before it would see the focus arrive in the middle of its steps.
+    if (!waitFor([&] { return isActiveAndFocused(x, window_); }, 10s))
+        throw std::runtime_error("the window \"" + title + "\" was not made active within 10 s");
 }
 
 }  // namespace quorel::e2e

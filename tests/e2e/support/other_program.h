@@ -12,8 +12,9 @@ namespace quorel::e2e {
 
 class OtherProgram {
 public:
-    // Starts it and waits until its window is shown; throws
-    // std::runtime_error when it is not within 10 s.
+    // Starts it and waits until its window is shown and the window manager
+    // has made it the active window, as it does with a new window; throws
+    // std::runtime_error when that does not happen within 10 s.
     explicit OtherProgram(const XSession& x, const std::string& title = "Other program");
     WindowId window() const { return window_; }
     Child& process() { return process_; }

@@ -139,4 +139,14 @@ std::optional<WindowId> activeWindow(const XSession& x) {
     return window;
 }
 
+std::optional<WindowId> focusedWindow(const XSession& x) {
+    const CommandResult result = x.tool({"xdotool", "getwindowfocus"});
+    if (!result.ok() || trimmed(result.output).empty()) return std::nullopt;
+    return parseId(result.output);
+}
+
+bool isActiveAndFocused(const XSession& x, WindowId window) {
+    return activeWindow(x) == window && focusedWindow(x) == window;
+}
+
 }  // namespace quorel::e2e

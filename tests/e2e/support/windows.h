@@ -51,6 +51,12 @@ std::vector<std::string> propertyList(const XSession& x, WindowId window, const 
 std::vector<WindowId> stackingOrder(const XSession& x);
 // The window the window manager holds active, if any.
 std::optional<WindowId> activeWindow(const XSession& x);
+// The top-level window that has the keyboard focus, if any. It follows
+// activeWindow() a moment later: the window manager announces the activation
+// first, the client takes the focus after.
+std::optional<WindowId> focusedWindow(const XSession& x);
+// Both of the above are this window.
+bool isActiveAndFocused(const XSession& x, WindowId window);
 
 std::string hex(WindowId window);  // "0x400007", as the X tools print ids
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "e2e/support/artifacts.h"
@@ -61,7 +62,12 @@ XSession::XSession(int width, int height) : width_(width), height_(height) {
 
     Environment wmEnvironment = environment();
     wmEnvironment.set("HOME", home_.path()).set("XDG_CONFIG_HOME", home_.file(".config"));
-    windowManager_.emplace(ChildOptions{.argv = {"openbox", "--sm-disable"},
+    // QUOREL_E2E_DEBUG_FOCUS=1 has openbox log its every focus decision to
+    // its log, which is kept when the test fails.
+    std::vector<std::string> wmArgv = {"openbox", "--sm-disable"};
+    if (const char* debug = std::getenv("QUOREL_E2E_DEBUG_FOCUS"); debug && *debug == '1')
+        wmArgv.push_back("--debug-focus");
+    windowManager_.emplace(ChildOptions{.argv = wmArgv,
                                         .environment = wmEnvironment,
                                         .logFile = home_.file("openbox.log"),
                                         .workDirectory = home_.path()});
