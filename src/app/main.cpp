@@ -28,7 +28,7 @@ int main(int /*argc*/, char** /*argv*/) {
     MainForm = mainForm.get();
     const auto userForm = std::make_unique<TUserForm>(platform);
     UserForm = userForm.get();
-    const auto aboutForm = std::make_unique<TAboutForm>();
+    const auto aboutForm = std::make_unique<TAboutForm>(platform);
     AboutForm = aboutForm.get();
 
     MainForm->show();

@@ -60,6 +60,17 @@ bool typedCharacter(const QKeyEvent& event, char& key) {
     return true;
 }
 
+// A row keeps the bytes it was given; the shown text is their UTF-8 reading.
+// Going through QString alone would replace bytes that are not UTF-8 and so
+// change the menu file at the next save.
+constexpr int kBytesRole = Qt::UserRole;
+
+QListWidgetItem* newRow(const std::string& text) {
+    auto* row = new QListWidgetItem(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    row->setData(kBytesRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    return row;
+}
+
 }  // namespace
 
 TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
@@ -97,20 +108,23 @@ void TListBox::setItemIndex(int index) {
 
 std::string TListBox::text(int row) const {
     if (row < 0 || row >= count()) throw indexOutOfBounds(row);
-    return item(row)->text().toStdString();
+    const QByteArray bytes = item(row)->data(kBytesRole).toByteArray();
+    return {bytes.constData(), static_cast<size_t>(bytes.size())};
 }
 
 void TListBox::setText(int row, const std::string& text) {
     if (row < 0 || row >= count()) throw indexOutOfBounds(row);
-    item(row)->setText(QString::fromStdString(text));
+    QListWidgetItem* shown = item(row);
+    shown->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    shown->setData(kBytesRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void TListBox::append(const std::string& text) { addItem(QString::fromStdString(text)); }
+void TListBox::append(const std::string& text) { addItem(newRow(text)); }
 
 void TListBox::insert(int row, const std::string& text) {
     if (row == -1) row = count();
     if (row < 0 || row > count()) throw Failure("Unable to insert a line");
-    insertItem(row, QString::fromStdString(text));
+    insertItem(row, newRow(text));
 }
 
 void TListBox::remove(int row) {
@@ -123,16 +137,13 @@ void TListBox::clearRows() { clear(); }
 std::vector<std::string> TListBox::rows() const {
     std::vector<std::string> texts;
     texts.reserve(static_cast<size_t>(count()));
-    for (int row = 0; row < count(); ++row) texts.push_back(item(row)->text().toStdString());
+    for (int row = 0; row < count(); ++row) texts.push_back(text(row));
     return texts;
 }
 
 void TListBox::setRows(const std::vector<std::string>& texts) {
     clear();
-    QStringList list;
-    list.reserve(static_cast<qsizetype>(texts.size()));
-    for (const auto& t : texts) list.push_back(QString::fromStdString(t));
-    addItems(list);
+    for (const auto& t : texts) addItem(newRow(t));
 }
 
 void TListBox::mousePressEvent(QMouseEvent* event) {

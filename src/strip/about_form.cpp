@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/exception_guard.h"
+#include "strip/main_form.h"
 
 // The icon lives in a resource of the forms' static library; nothing else
 // refers to it, so the linker keeps it only when it is initialised by name.
@@ -172,7 +173,14 @@ void TAboutForm::Show() {
     activateWindow();
 }
 
-void TAboutForm::Close() { hide(); }
+void TAboutForm::Close() {
+    // Closed by a key or a click, the box hands the focus back to the strip,
+    // so that the keys 1 to 3 reach it again. Closed because something else
+    // became active, it takes nothing back.
+    const bool hadFocus = isVisible() && isActiveWindow();
+    hide();
+    if (hadFocus && MainForm != nullptr && MainForm->isVisible()) MainForm->activateWindow();
+}
 
 void TAboutForm::FormDeactivate() { Close(); }
 

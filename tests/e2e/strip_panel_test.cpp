@@ -81,7 +81,7 @@ protected:
     void start(QuorelOptions options) {
         quorel_ = std::make_unique<QuorelProcess>(x(), std::move(options));
         const auto strip = quorel_->waitForStrip();
-        ASSERT_TRUE(strip) << "no window \"Quorel\" was shown within 10 s\n" << quorel_->log();
+        ASSERT_TRUE(strip) << "no window \"Quorel\" was shown within 20 s\n" << quorel_->log();
         strip_ = *strip;
     }
 

@@ -34,6 +34,17 @@ TEST_F(KeyHandlerTest, AnyKeyOnARowRewritesTheMenusSection) {
     EXPECT_FALSE(panel().FBusy);
 }
 
+TEST_F(KeyHandlerTest, TextsAndCommandsThatAreNotUtf8ComeBackByteForByte) {
+    // A menu file written in Latin-1 by another editor: the save that follows
+    // any key must not turn those bytes into replacement characters.
+    const std::string menu = "[MENU1]\r\nCaf\xe9=edit r\xe9sum\xe9.txt\r\n\xff\xfe=\x80\r\n";
+    writeIni(kOptions + menu);
+    showMenu(1, 500);
+    ASSERT_TRUE(slideToRest());
+    typeChar('x');
+    EXPECT_EQ(readIni(), kOptions + menu);
+}
+
 TEST_F(KeyHandlerTest, AKeyWithNoRowSelectedSavesNothing) {
     const std::string file =
         kOptions + "[MENU1]\r\n  Spaced  =  kept as written \r\n;a comment\r\nTwo=two\r\n";

@@ -2,7 +2,7 @@
 // The end-to-end test library: the real program on a real X server, driven
 // like a user drives it and read back from the screen and the files.
 //
-//   XSession x;                        // Xvfb 1024x768x24 + openbox, own display
+//   XSession x;                        // Xvfb 1024x768x24 + openbox, own display (~0.3 s)
 //   QuorelProcess quorel(x, QuorelOptions().withQuorelIni("[OPTIONS]\r\nAbout=0\r\n"));
 //   auto strip = quorel.waitForStrip();            // the window "Quorel", shown
 //   click(x, 500, 0, Button::Left);                // on the strip

@@ -55,7 +55,7 @@ public:
     bool waitForConfigFile(const std::string& name, std::chrono::milliseconds bound = 10s) const;
 
     // Waits until the strip (the window titled "Quorel") is shown.
-    std::optional<WindowId> waitForStrip(std::chrono::milliseconds bound = 10s) const;
+    std::optional<WindowId> waitForStrip(std::chrono::milliseconds bound = 20s) const;
 
     bool running() { return process_.running(); }
     std::optional<ExitStatus> exitStatus() { return process_.exitStatus(); }

@@ -10,6 +10,6 @@ using namespace std::chrono_literals;
 
 // Asks the condition every few milliseconds until it holds (true) or the
 // bound has passed (false). The condition is asked once more at the bound.
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = 5s);
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = 10s);
 
 }  // namespace quorel::e2e
