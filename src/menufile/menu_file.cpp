@@ -99,6 +99,20 @@ std::optional<std::string> entryTextRefusal(const std::string& text) {
     }
 }
 
+std::optional<std::string> workDirectoryRefusal(const std::string& commandLine) {
+    // The key would end at its first "=", or the line would read as a comment
+    // or a section header and take the section's later lines with it.
+    const std::string_view key = ini::trimBlanks(commandLine);
+    if (key.find('=') != std::string_view::npos) {
+        return "A working directory cannot be kept for a command line that contains \"=\".";
+    }
+    if (!key.empty() && (key.front() == ';' || key.front() == '[')) {
+        return std::string("A working directory cannot be kept for a command line that begins with \"") +
+               key.front() + "\".";
+    }
+    return std::nullopt;
+}
+
 std::string trimEntryText(const std::string& text) { return std::string(ini::trimBlanks(text)); }
 
 }  // namespace quorel

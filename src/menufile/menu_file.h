@@ -49,6 +49,10 @@ void saveMenu(IniFile& ini, int menuNo, const std::vector<std::string>& texts,
 // The text is taken as entered, after its end blanks were dropped.
 std::optional<std::string> entryTextRefusal(const std::string& text);
 
+// Why the menu file could not keep a working directory for this command line
+// (the command line is its key), or nothing when it can.
+std::optional<std::string> workDirectoryRefusal(const std::string& commandLine);
+
 // Drops blanks (spaces and tabs) at both ends of an entered text.
 std::string trimEntryText(const std::string& text);
 

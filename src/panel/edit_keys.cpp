@@ -111,8 +111,12 @@ void TUserForm::EditKey(char& Key, int& a) {
             return;
         }
         case '|': {  // the working directory, kept under the entry's command line
-            IniFile ini(FWinDir, kMenuFileName);
             const std::string command = ListBox2->text(a);
+            if (const std::optional<std::string> reason = workDirectoryRefusal(command)) {
+                platform().showMessage(*reason);
+                return;
+            }
+            IniFile ini(FWinDir, kMenuFileName);
             std::string directory = ini.readString(kWorkDirectorySection, command, "");
             if (!ask(platform(), "Workdirectory", directory)) return;
             ini.writeString(kWorkDirectorySection, command, directory);

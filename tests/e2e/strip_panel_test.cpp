@@ -205,14 +205,34 @@ TEST_F(StripPanel, ClickWhilePanelShowsSwitchesToTheNewMenuAndPlace) {
 }
 
 TEST_F(StripPanel, ActivatingAnotherProgramSlidesThePanelAway) {
-    ASSERT_NO_FATAL_FAILURE(startWithMenus());
     OtherProgram other(x());
+    ASSERT_NO_FATAL_FAILURE(startWithMenus());
+    // Without the About box the strip takes the focus at start.
+    ASSERT_TRUE(waitFor([&] { return isActiveAndFocused(x(), strip_); }))
+        << "the strip did not take the focus at start";
     click(x(), 500, 0, Button::Left);
     ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu1AtX500); })) << panelState();
 
     activate(x(), other.window());
     EXPECT_TRUE(waitFor([&] { return panelHidden(); })) << panelState();
     EXPECT_TRUE(isViewable(x(), strip_));
+}
+
+// The everyday case: the user works in another program and clicks the strip.
+// Each round gives the other program the focus first.
+TEST_F(StripPanel, ClickWhileAnotherProgramIsActiveDropsThePanelEveryTime) {
+    ASSERT_NO_FATAL_FAILURE(startWithMenus());
+    OtherProgram other(x());
+    for (int round = 1; round <= 20; ++round) {
+        activate(x(), other.window());
+        click(x(), 500, 0, Button::Left);
+        ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu1AtX500); }))
+            << "round " << round << ": expected the panel at rest, " << menu1AtX500 << "; "
+            << panelState() << "; active window " << hex(activeWindow(x()).value_or(0))
+            << " (the other program is " << hex(other.window()) << ")";
+        key(x(), "Escape");
+        ASSERT_TRUE(waitFor([&] { return panelHidden(); })) << "round " << round << ": " << panelState();
+    }
 }
 
 }  // namespace

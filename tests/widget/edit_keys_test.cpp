@@ -333,6 +333,25 @@ TEST_F(EditKeysTest, WorkdirectoryIsWrittenUnderTheCommandLineOnlyWhenConfirmed)
     EXPECT_EQ(menu1(), (Lines{"A=run a", "B=run b"}));
 }
 
+TEST_F(EditKeysTest, WorkdirectoryIsRefusedForACommandLineTheFileCannotKeepAsAKey) {
+    // Stored under such a key, the directory would never be found again, and
+    // a key beginning with "[" would even start a section of its own.
+    const std::string others = "[WORKDIRECTORY]\r\nrun b=/srv/b\r\n";
+    for (const std::string command : {"env A=1 prog", "[x] prog", ";prog"}) {
+        SCOPED_TRACE(command);
+        platform.messages.clear();
+        platform.dialogs.clear();
+        openMenu({{"A", command}}, 0, others);
+        typeChar('|');
+        EXPECT_TRUE(platform.dialogs.empty());
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_NE(platform.messages[0].find("working directory"), std::string::npos);
+        EXPECT_EQ(sectionLines(readIni(), "WORKDIRECTORY"), (Lines{"run b=/srv/b"}));
+        EXPECT_EQ(commands(), (Lines{command}));
+        panel().Close();
+    }
+}
+
 TEST_F(EditKeysTest, WorkdirectoryCancelledOnAFreshFileWritesNoSection) {
     openMenu({{"A", "a"}}, 0);
     platform.cancel("Workdirectory");
