@@ -29,11 +29,14 @@
 #include "menufile/menu_file.h"
 #include "platform/failure.h"
 #include "support/fake_platform.h"
+#include "support/immutable_file.h"
 
 namespace quorel {
 namespace {
 
 using test::TempDir;
+using test::ImmutableFile;
+using test::setImmutable;
 
 const std::string kRefusedSave = "WriteFailure: Unable to write to QUOREL.INI";
 const std::string kRefusedCreation = "Failure: Cannot create file QUOREL.INI";
@@ -204,37 +207,6 @@ private:
     std::string whyNot_;
 };
 
-// --- immutable files and folders (root ignores modes, not this flag) ---
-
-bool setImmutable(const std::string& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
-class Immutable {
-public:
-    explicit Immutable(std::string path)
-        : path_(std::move(path)), set_(setImmutable(path_, true)) {}
-    ~Immutable() {
-        if (set_) setImmutable(path_, false);
-    }
-    Immutable(const Immutable&) = delete;
-    Immutable& operator=(const Immutable&) = delete;
-    bool set() const { return set_; }
-
-private:
-    std::string path_;
-    bool set_;
-};
-
 // --- saves on a full disk ---
 
 struct FullDiskCase {
@@ -337,7 +309,7 @@ TEST(LostRights, ASaveToAFileOrFolderThatCannotBeWrittenLeavesTheOldFile) {
             ::mkdir(dir.c_str(), 0700);
             test::writeFile(menuFile, before);
 
-            std::optional<Immutable> immutable;
+            std::optional<ImmutableFile> immutable;
             bool asNobody = false;
             switch (c.lock) {
                 case Lock::ImmutableFile:
@@ -360,7 +332,7 @@ TEST(LostRights, ASaveToAFileOrFolderThatCannotBeWrittenLeavesTheOldFile) {
                     break;
             }
             if (immutable) {
-                ASSERT_TRUE(immutable->set())
+                ASSERT_TRUE(immutable->ok())
                     << "chattr +i is refused here: " << std::strerror(errno);
             }
             const std::string outcome = asNobody
@@ -396,8 +368,8 @@ TEST(FullDisk, TheDefaultFileIsWrittenWholeOrNotAtAll) {
         SCOPED_TRACE("its folder immutable");
         const TempDir dir;
         {
-            const Immutable locked(dir.path());
-            ASSERT_TRUE(locked.set()) << "chattr +i is refused here";
+            const ImmutableFile locked(dir.path());
+            ASSERT_TRUE(locked.ok()) << "chattr +i is refused here";
             EXPECT_EQ(outcomeInChild([] {}, [&] { check(dir.path()); }), kRefusedCreation);
             EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{});
         }

@@ -18,12 +18,15 @@
 #include "menufile/atomic_file.h"
 #include "platform/failure.h"
 #include "support/fake_platform.h"
+#include "support/immutable_file.h"
 
 namespace quorel {
 namespace {
 
 using test::readFile;
 using test::TempDir;
+using test::ImmutableFile;
+using test::setImmutable;
 using test::writeFile;
 
 const std::string kName = "QUOREL.INI";
@@ -36,32 +39,6 @@ std::set<std::string> entriesOf(const std::string& dir) {
     }
     return names;
 }
-
-// Root ignores modes; the immutable flag stops even root. Cleared on destruction.
-class Immutable {
-public:
-    explicit Immutable(std::string path) : path_(std::move(path)) { ok_ = set(true); }
-    ~Immutable() {
-        if (ok_) set(false);
-    }
-    Immutable(const Immutable&) = delete;
-    Immutable& operator=(const Immutable&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    bool set(bool on) {
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return done;
-    }
-    std::string path_;
-    bool ok_ = false;
-};
 
 void expectWriteFailure(IniFile& ini) {
     try {
@@ -143,7 +120,7 @@ TEST(IniCommit, AnUnwritableFileFailsAndStaysAsItWas) {
     writeFile(dir.file(kName), kBefore);
     IniFile ini(dir.path(), kName);
     ini.replaceSection("MENU1", {{"B", "b"}});
-    const Immutable lock(dir.file(kName));
+    const ImmutableFile lock(dir.file(kName));
     if (!lock.ok()) GTEST_SKIP() << "no immutable flag on this file system";
     expectWriteFailure(ini);
     EXPECT_EQ(readFile(dir.file(kName)), kBefore);
@@ -155,7 +132,7 @@ TEST(IniCommit, AnUnwritableDirectoryFailsAndLeavesNoTemporaryFile) {
     writeFile(dir.file(kName), kBefore);
     IniFile ini(dir.path(), kName);
     ini.writeString("OPTIONS", "Speed", "10");
-    const Immutable lock(dir.path());
+    const ImmutableFile lock(dir.path());
     if (!lock.ok()) GTEST_SKIP() << "no immutable flag on this file system";
     expectWriteFailure(ini);
     EXPECT_EQ(readFile(dir.file(kName)), kBefore);

@@ -17,6 +17,7 @@
 
 #include "platform/failure.h"
 #include "support/fake_platform.h"
+#include "support/immutable_file.h"
 
 namespace quorel {
 namespace {
@@ -24,6 +25,8 @@ namespace {
 using test::FakePlatform;
 using test::readFile;
 using test::TempDir;
+using test::ImmutableFile;
+using test::setImmutable;
 using test::writeFile;
 using Texts = std::vector<std::string>;
 
@@ -102,18 +105,6 @@ TEST_F(MenuFile, CheckIniFileThatCannotCreateSaysSoAndLeavesNothing) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               1);
-}
-
-// Sets the immutable flag on a directory (root ignores modes); false when unsupported.
-bool setImmutable(const std::string& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
 }
 
 TEST_F(MenuFile, CheckIniFileInAnUnwritableDirectorySaysSoAndLeavesNothing) {

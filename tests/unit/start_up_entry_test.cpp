@@ -18,6 +18,7 @@
 #include "platform/exception_guard.h"
 #include "platform/failure.h"
 #include "support/fake_platform.h"
+#include "support/immutable_file.h"
 
 namespace quorel {
 namespace {
@@ -25,32 +26,7 @@ namespace {
 using test::exists;
 using test::readFile;
 using test::writeFile;
-
-// Makes a file unwritable even for root (chattr +i) for the life of the object.
-class ImmutableFile {
-public:
-    explicit ImmutableFile(std::string path) : path_(std::move(path)) { set(true); }
-    ~ImmutableFile() {
-        if (active_) set(false);
-    }
-    ImmutableFile(const ImmutableFile&) = delete;
-    ImmutableFile& operator=(const ImmutableFile&) = delete;
-    bool active() const { return active_; }
-
-private:
-    void set(bool on) {
-        const int fd = ::open(path_.c_str(), O_RDONLY);
-        if (fd < 0) return;
-        int flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            active_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0 && on;
-        }
-        ::close(fd);
-    }
-    std::string path_;
-    bool active_ = false;
-};
+using test::ImmutableFile;
 
 std::string stampOf(const std::string& path) {
     struct stat st {};
@@ -227,7 +203,7 @@ TEST_F(StartUpEntry, AnUnwritableWinIniIsReportedAndTheAutostartEntryStillWritte
     const std::string before = "[WINDOWS]\nLoad=NOTEPAD.EXE\n";
     writeFile(winIni(), before);
     const ImmutableFile locked(winIni());
-    if (!locked.active()) GTEST_SKIP() << "this file system has no immutable flag";
+    if (!locked.ok()) GTEST_SKIP() << "this file system has no immutable flag";
 
     guarded(platform, [&] { updateLoadLine(platform); });
 

@@ -13,6 +13,7 @@
 
 #include "menufile/menu_file.h"
 #include "widget/support/form_fixture.h"
+#include "support/immutable_file.h"
 
 namespace quorel::test {
 namespace {
@@ -39,32 +40,6 @@ std::optional<std::vector<std::string>> sectionLines(const std::string& bytes,
 }
 
 using Lines = std::vector<std::string>;
-
-// Root ignores modes; the immutable flag stops even root. Cleared on destruction.
-class Immutable {
-public:
-    explicit Immutable(std::string path) : path_(std::move(path)) { ok_ = set(true); }
-    ~Immutable() {
-        if (ok_) set(false);
-    }
-    Immutable(const Immutable&) = delete;
-    Immutable& operator=(const Immutable&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    bool set(bool on) const {
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return done;
-    }
-    std::string path_;
-    bool ok_ = false;
-};
 
 class EditKeysTest : public FormFixture {
 protected:
@@ -433,7 +408,7 @@ TEST_F(EditKeysTest, AnUnwritableMenuFileIsReportedAndLosesNothing) {
         openMenu({{"A", "a"}, {"B", "b"}}, 1);
         const std::string before = readIni();
         {
-            const Immutable lock(iniPath());
+            const ImmutableFile lock(iniPath());
             ASSERT_TRUE(lock.ok()) << "cannot make the file unwritable here";
             for (const auto& [prompt, text] : c.answers) platform.answer(prompt, text);
             typeChar(c.key);

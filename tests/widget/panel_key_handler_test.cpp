@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "widget/support/form_fixture.h"
-#include "widget/support/immutable_file.h"
+#include "support/immutable_file.h"
 
 namespace quorel::test {
 namespace {

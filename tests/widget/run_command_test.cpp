@@ -10,6 +10,7 @@
 
 #include "platform/exception_guard.h"
 #include "widget/support/form_fixture.h"
+#include "support/immutable_file.h"
 
 namespace quorel::test {
 namespace {
@@ -23,32 +24,6 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     }
     return text;
 }
-
-// Makes a file immutable, which even root cannot write or replace.
-class ImmutableFile {
-public:
-    explicit ImmutableFile(std::string path) : path_(std::move(path)) { ok_ = setFlag(true); }
-    ~ImmutableFile() {
-        if (ok_) setFlag(false);
-    }
-    ImmutableFile(const ImmutableFile&) = delete;
-    ImmutableFile& operator=(const ImmutableFile&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    bool setFlag(bool on) {
-        const int fd = ::open(path_.c_str(), O_RDONLY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return done;
-    }
-    std::string path_;
-    bool ok_ = false;
-};
 
 class RunCommandTest : public FormFixture {
 protected:
