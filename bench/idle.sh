@@ -2,19 +2,20 @@
 # The launcher's cost while it waits: resident memory (total and anonymous),
 # the time from its start to its strip being mapped, and how often it wakes
 # up (context switches of all its threads) over an idle stretch with the
-# panel hidden: once after the start, once after menu 1 was shown and hidden. Runs on an X server of its own (Xvfb 1024x768 under openbox)
-# with a fresh config directory (About box off). Where jgmenu is installed,
+# panel hidden: once after the start, once after menu 1 was shown and hidden.
+# Runs on an X server of its own (Xvfb 1024x768 under openbox) with a fresh
+# config directory (About box off). Where jgmenu is installed,
 # `jgmenu --hide-on-startup` is measured beside it in the same session.
 #
 # Usage: bench/idle.sh [--idle SECONDS] [--settle SECONDS] [BINARY]
 #   BINARY    the program to measure (default build/quorel)
 #   --idle    length of the idle stretch (default 30)
-#   --settle  time allowed after the mapping before the first sample (default 2)
+#   --settle  pause after the start and after the menu, before each stretch (default 5)
 set -euo pipefail
 set -m  # every background job in a process group of its own, stopped as a group
 
 idle=30
-settle=2
+settle=5
 binary=build/quorel
 while [ $# -gt 0 ]; do
   case $1 in
@@ -85,7 +86,6 @@ per_thread() {
 }
 
 declare -A figure
-# measure NAME PID: after the settle time, memory and switches, then the idle stretch.
 sample_before() {
   figure[$1.switches0]=$(switches "$2")
   per_thread "$2" >"$work/$1.threads0"

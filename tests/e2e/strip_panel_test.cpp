@@ -231,7 +231,11 @@ TEST_F(StripPanel, ClickWhileAnotherProgramIsActiveDropsThePanelEveryTime) {
             << panelState() << "; active window " << hex(activeWindow(x()).value_or(0))
             << " (the other program is " << hex(other.window()) << ")";
         key(x(), "Escape");
-        ASSERT_TRUE(waitFor([&] { return panelHidden(); })) << "round " << round << ": " << panelState();
+        ASSERT_TRUE(waitFor([&] { return panelHidden(); }))
+            << "round " << round << ": Esc left " << panelState() << "; keyboard focus on "
+            << hex(focusedWindow(x()).value_or(0)) << ", active window "
+            << hex(activeWindow(x()).value_or(0)) << " (the strip is " << hex(strip_)
+            << ", the other program " << hex(other.window()) << ")";
     }
 }
 

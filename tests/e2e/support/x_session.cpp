@@ -81,6 +81,32 @@ XSession::XSession(int width, int height) : width_(width), height_(height) {
     if (!managed)
         throw std::runtime_error("openbox did not manage " + display_ + " within 10 s: " +
                                  test::readFile(home_.file("openbox.log")));
+    // It announces itself before its event loop runs, and a window mapped in
+    // between can stay unmanaged and unmapped for good. A window it does
+    // show proves it ready.
+    if (!probeWindowManager())
+        throw std::runtime_error("openbox on " + display_ + " showed no window within 10 s: " +
+                                 test::readFile(home_.file("openbox.log")));
+}
+
+bool XSession::probeWindowManager() const {
+    const std::string title = "quorel-e2e-probe";
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        Child probe = startClient({"xmessage", "-title", title, "probe"});
+        const bool shown = waitFor(
+            [&] {
+                const auto found = tool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
+                return found.ok() && !found.output.empty();
+            },
+            2s);
+        probe.stop();
+        if (shown) {
+            // Gone again before the test begins, so that it takes no focus from it.
+            return waitFor([&] { return !tool({"xdotool", "search", "--name", "^" + title + "$"}).ok(); });
+        }
+    }
+    return false;
 }
 
 XSession::~XSession() {

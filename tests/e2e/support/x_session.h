@@ -39,6 +39,7 @@ public:
     Child startClient(std::vector<std::string> argv, const std::string& logFile = {}) const;
 
 private:
+    bool probeWindowManager() const;
     int width_;
     int height_;
     test::TempDir home_;
