@@ -126,13 +126,14 @@ void IniDocument::split() {
 }
 
 template <class Visit>
-void IniDocument::eachLineOfSection(std::string_view name, Visit&& visit) const {
+void IniDocument::eachLineOfSection(std::string_view name, Visit&& visit,
+                                    bool everyOccurrence) const {
     name = trimBlanks(name);
     bool inside = false;
     // true: go on; false: the section has ended.
     auto onLine = [&](std::string_view text) {
         if (isHeader(text)) {
-            if (inside) return false;
+            if (inside && !everyOccurrence) return false;
             inside = namesEqual(headerName(text), name);
             return true;
         }
@@ -206,10 +207,8 @@ std::vector<std::string> IniDocument::keys(std::string_view section) const {
 
 std::vector<KeyValue> IniDocument::keyLines(std::string_view section) const {
     std::vector<KeyValue> out;
-    eachLineOfSection(section, [&](std::string_view text) {
-        const Parsed p = parseLine(text);
-        if (p.kind == Kind::Key)
-            out.push_back({std::string(p.name), std::string(unquote(p.value))});
+    visitKeyLines(section, [&](std::string_view key, std::string_view value) {
+        out.push_back({std::string(key), std::string(value)});
     });
     return out;
 }
@@ -217,10 +216,15 @@ std::vector<KeyValue> IniDocument::keyLines(std::string_view section) const {
 void IniDocument::visitKeyLines(
     std::string_view section,
     const std::function<void(std::string_view key, std::string_view value)>& visit) const {
-    eachLineOfSection(section, [&](std::string_view text) {
-        const Parsed p = parseLine(text);
-        if (p.kind == Kind::Key) visit(p.name, unquote(p.value));
-    });
+    // Every occurrence: a menu is saved back as one section in place of all
+    // of them, so a row of a repeated section that was not loaded would be lost.
+    eachLineOfSection(
+        section,
+        [&](std::string_view text) {
+            const Parsed p = parseLine(text);
+            if (p.kind == Kind::Key) visit(p.name, unquote(p.value));
+        },
+        /*everyOccurrence=*/true);
 }
 
 std::string_view IniDocument::keep(std::string text) {

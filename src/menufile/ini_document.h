@@ -33,6 +33,7 @@ public:
     // occurrence of a section counts ---
     std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
     std::vector<std::string> keys(std::string_view section) const;
+    // The key lines of every occurrence of the section: what a menu holds.
     std::vector<KeyValue> keyLines(std::string_view section) const;
     void visitKeyLines(
         std::string_view section,
@@ -71,10 +72,11 @@ private:
     };
 
     // Calls visit(text) for each line of the first occurrence of the section
-    // below its header, in order. Reads scan the bytes themselves until an
-    // edit has split them into lines_.
+    // (of every occurrence, when asked) below its header, in order. Reads scan
+    // the bytes themselves until an edit has split them into lines_.
     template <class Visit>
-    void eachLineOfSection(std::string_view name, Visit&& visit) const;
+    void eachLineOfSection(std::string_view name, Visit&& visit,
+                           bool everyOccurrence = false) const;
 
     void split();
     std::optional<Range> firstSection(std::string_view name) const;

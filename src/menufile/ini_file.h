@@ -53,6 +53,8 @@ public:
     std::vector<std::string> readSection(const std::string& section) const;
     // Every key line of the section in file order, each with its own value:
     // the menu is read by position, so equal keys keep their own commands.
+    // A section named twice gives the lines of both, since replaceSection
+    // stands in for all of them.
     std::vector<KeyValue> readSectionLines(const std::string& section) const;
     // The same lines handed to `visit` one by one, for readers that fill
     // lists of their own; the views last only for the call.

@@ -190,6 +190,18 @@ TEST_F(MenuFile, TextsEqualButForCaseKeepTheirOwnCommands) {
     EXPECT_EQ(loadMenu(again, 1).commands, (Texts{"a", " b ", "\"c\""}));
 }
 
+TEST_F(MenuFile, AMenuSectionNamedTwiceLoadsAndSavesAllItsRows) {
+    // The save stands in for every occurrence, so every row must be loaded.
+    writeFile(ini(), "[MENU1]\r\nA=1\r\n[OPTIONS]\r\nSpeed=5\r\n[menu1]\r\nB=2\r\n");
+    IniFile file(dir.path(), kMenuFileName);
+    const MenuLists m = loadMenu(file, 1);
+    EXPECT_EQ(m.texts, (Texts{"A", "B"}));
+    EXPECT_EQ(m.commands, (Texts{"1", "2"}));
+    saveMenu(file, 1, m.texts, m.commands);
+    file.commit();
+    EXPECT_EQ(readFile(ini()), "[OPTIONS]\r\nSpeed=5\r\n[MENU1]\r\nA=1\r\nB=2\r\n");
+}
+
 TEST_F(MenuFile, AnEmptyMenuLeavesNoSection) {
     writeFile(ini(), kDefaultFile);
     IniFile file(dir.path(), kMenuFileName);

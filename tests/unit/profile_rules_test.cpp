@@ -84,12 +84,14 @@ TEST(ProfileList, GivesEveryKeyLineInFileOrderAsSpelled) {
               "[T]\nz=0\n[S]\nA=1\n;c=2\nplain\n\n B = 2\na=3\n=4\n[T]\nx=1\n[s]\ny=1\n");
     const IniFile ini(dir.path(), kName);
     EXPECT_EQ(ini.readSection("s"), (std::vector<std::string>{"A", "B", "a", ""}));
+    // The lines of a menu come from every occurrence of its section.
     const auto lines = ini.readSectionLines("S");
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0].key, "A");
     EXPECT_EQ(lines[0].value, "1");
     EXPECT_EQ(lines[2].key, "a");
     EXPECT_EQ(lines[2].value, "3");
+    EXPECT_EQ(lines[4].key, "y");
     EXPECT_TRUE(ini.readSection("missing").empty());
 }
 
