@@ -51,11 +51,13 @@ std::vector<pid_t> allProcesses() {
 std::string probeCommand(const std::string& folder, const std::string& holdUntil) {
     std::string command =
         "n=0; fds=; while [ $n -lt 1024 ]; do [ -e /proc/$$/fd/$n ] && fds=\"$fds $n\"; "
-        "n=$((n+1)); done; read -r stat < /proc/$$/stat; "
-        "printf 'fds:%s\\nstat:%s\\n' \"$fds\" \"$stat\" > " + folder + "/part.$$; "
-        "mv " + folder + "/part.$$ " + folder + "/probe.$$";
-    if (!holdUntil.empty())
-        command += "; while [ ! -e " + holdUntil + " ]; do sleep 0.05; done";
+        "n=$((n+1)); done; read -r stat < /proc/$$/stat; in=$(readlink /proc/$$/fd/0); "
+        "printf 'fds:%s\\nstat:%s\\nstdin:%s\\n' \"$fds\" \"$stat\" \"$in\" > " +
+        folder +
+        "/part.$$; "
+        "mv " +
+        folder + "/part.$$ " + folder + "/probe.$$";
+    if (!holdUntil.empty()) command += "; while [ ! -e " + holdUntil + " ]; do sleep 0.05; done";
     return command;
 }
 
@@ -63,9 +65,13 @@ std::optional<ProbeRecord> readProbe(const std::string& path) {
     const auto text = readWhole(path);
     if (!text) return std::nullopt;
     std::istringstream lines(*text);
-    std::string fdsLine, statLine;
-    if (!std::getline(lines, fdsLine) || !std::getline(lines, statLine)) return std::nullopt;
-    if (fdsLine.rfind("fds:", 0) != 0 || statLine.rfind("stat:", 0) != 0) return std::nullopt;
+    std::string fdsLine, statLine, inputLine;
+    if (!std::getline(lines, fdsLine) || !std::getline(lines, statLine) ||
+        !std::getline(lines, inputLine))
+        return std::nullopt;
+    if (fdsLine.rfind("fds:", 0) != 0 || statLine.rfind("stat:", 0) != 0 ||
+        inputLine.rfind("stdin:", 0) != 0)
+        return std::nullopt;
 
     ProbeRecord record;
     std::istringstream fds(fdsLine.substr(4));
@@ -76,6 +82,7 @@ std::optional<ProbeRecord> readProbe(const std::string& path) {
     if (fields.size() < 4) return std::nullopt;
     record.parent = static_cast<pid_t>(std::stol(fields[1]));
     record.session = static_cast<pid_t>(std::stol(fields[3]));
+    record.standardInput = inputLine.substr(6);
     return record;
 }
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-
 namespace quorel::e2e {
 
 // A command line (with shell syntax, so the program runs it through
 // /bin/sh -c) that writes <folder>/probe.<pid>: the descriptors 0 to 1023
 // open in the launched shell, tested with stat alone so that the probe opens
-// none of its own while it looks, and the shell's /proc stat line. The file
+// none of its own while it looks, the shell's /proc stat line and what its
+// standard input is. The file
 // appears whole (written beside it, then renamed). With holdUntil given, the
 // process keeps running afterwards until that file exists.
 std::string probeCommand(const std::string& folder, const std::string& holdUntil = {});
@@ -26,6 +26,7 @@ struct ProbeRecord {
     pid_t parent = 0;
     pid_t session = 0;
     std::vector<int> descriptors;
+    std::string standardInput;  // the target of descriptor 0: "/dev/null"
 };
 
 // The record in a probe file, nothing while it is missing or incomplete.

@@ -1,0 +1,281 @@
+// Editing a menu from the open panel of the real program: the first entry of
+// an empty menu, the context menu's "Change", and another program activated
+// while a dialog is open. What is checked is what a user sees (windows and
+// their places) and the bytes of QUOREL.INI.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/support/e2e.h"
+
+namespace quorel::e2e {
+namespace {
+
+const std::string panelTitle = "Quorel menu";
+const std::string options = "[OPTIONS]\r\nAbout=0\r\n";
+const std::string oneEntryInMenu2 = options + "[MENU2]\r\nHello=xmessage hello\r\n";
+
+// Strip clicked at x = 500: the panel rests at 400, 1.
+const WindowGeometry oneRowAtX500{400, 1, 200, 28};
+const int row0CentreY = 1 + 6 + 8;
+
+bool contains(const std::vector<std::string>& items, const std::string& item) {
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+std::string shown(const std::string& bytes) {
+    std::string text;
+    for (char c : bytes) {
+        if (c == '\r')
+            text += "\\r";
+        else if (c == '\n')
+            text += "\\n\n";
+        else
+            text += c;
+    }
+    return text;
+}
+
+std::string described(const std::optional<WindowGeometry>& geometry) {
+    if (!geometry) return "nowhere";
+    std::ostringstream text;
+    text << *geometry;
+    return text.str();
+}
+
+// The program's input dialog: captioned "Quorel" like the strip, but a
+// managed dialog window.
+std::optional<WindowId> inputDialog(const XSession& x) {
+    for (const WindowId window : findWindows(x, "Quorel", Visibility::Viewable))
+        if (contains(propertyList(x, window, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DIALOG"))
+            return window;
+    return std::nullopt;
+}
+
+// The panel's context menu: a shown window of the program that is transient
+// for the panel.
+std::optional<WindowId> contextMenu(const XSession& x, WindowId panel) {
+    const CommandResult result = x.tool({"xdotool", "search", "--onlyvisible", "--class", "quorel"});
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        const WindowId window = std::stoul(line, nullptr, 0);
+        const auto owner = propertyList(x, window, "WM_TRANSIENT_FOR");
+        if (owner.size() == 1 && std::stoul(owner.front(), nullptr, 0) == panel) return window;
+    }
+    return std::nullopt;
+}
+
+// The whole window as the window manager draws it, decoration included.
+std::optional<WindowGeometry> frameOf(const XSession& x, WindowId window) {
+    const auto client = geometryOf(x, window);
+    const auto extents = propertyList(x, window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+    if (!client || extents.size() != 4) return std::nullopt;
+    const int left = std::stoi(extents[0]), right = std::stoi(extents[1]);
+    const int top = std::stoi(extents[2]), bottom = std::stoi(extents[3]);
+    return WindowGeometry{client->x - left, client->y - top, client->width + left + right,
+                          client->height + top + bottom};
+}
+
+class EditKeys : public ::testing::Test {
+protected:
+    void SetUp() override { x_.emplace(); }
+
+    void TearDown() override {
+        if (quorel_) {
+            EXPECT_TRUE(quorel_->running())
+                << "the program ended during the test: " << quorel_->exitStatus()->describe()
+                << "\n" << quorel_->log();
+            quorel_.reset();
+        }
+    }
+
+    void start(const std::string& quorelIni) {
+        quorel_ = std::make_unique<QuorelProcess>(x(), QuorelOptions().withQuorelIni(quorelIni));
+        ASSERT_TRUE(quorel_->waitForStrip()) << "no strip within 20 s\n" << quorel_->log();
+    }
+
+    // Waits for an input dialog other than `previous` to be shown and to hold
+    // the keyboard focus, so that typing goes into its field.
+    WindowId waitForDialog(WindowId previous = 0) {
+        std::optional<WindowId> dialog;
+        const bool found = waitFor([&] {
+            dialog = inputDialog(x());
+            return dialog && *dialog != previous && isActiveAndFocused(x(), *dialog);
+        });
+        if (!found) {
+            ADD_FAILURE() << "no input dialog with the focus; "
+                          << (dialog ? "one is shown, " + hex(*dialog) : "none is shown")
+                          << ", focus on " << hex(focusedWindow(x()).value_or(0)) << "\n"
+                          << quorel_->log();
+            return 0;
+        }
+        return *dialog;
+    }
+
+    // Types into the focused dialog and confirms it with Return; returns once
+    // that dialog has gone.
+    void answer(WindowId dialog, const std::string& text) {
+        typeText(x(), text);
+        key(x(), "Return");
+        ASSERT_TRUE(waitFor([&] { return !isViewable(x(), dialog); }))
+            << "the dialog " << hex(dialog) << " is still shown after Return";
+    }
+
+    // After its dialogs the panel has the keyboard focus again, so that the
+    // keys reach it.
+    void expectFocusOnThePanel() {
+        std::optional<WindowId> panel;
+        EXPECT_TRUE(waitFor([&] {
+            panel = findWindow(x(), panelTitle, Visibility::Viewable);
+            return panel && focusedWindow(x()) == *panel;
+        })) << "the focus is on " << hex(focusedWindow(x()).value_or(0)) << ", the panel is "
+            << hex(panel.value_or(0));
+    }
+
+    std::string panelState() const {
+        const auto geometry = shownGeometry(x(), panelTitle);
+        if (!geometry) return "the panel is not shown";
+        std::ostringstream text;
+        text << "the panel is shown, " << *geometry;
+        return text.str();
+    }
+
+    void expectFile(const std::string& expected) {
+        waitFor([&] { return quorel_->readConfigFile("QUOREL.INI") == expected; });
+        const std::string written = quorel_->readConfigFile("QUOREL.INI");
+        EXPECT_EQ(written, expected) << "QUOREL.INI:\n" << shown(written);
+    }
+
+    // Opens menu 2 (middle click at x = 500) and waits for it at rest.
+    WindowId openMenu2() {
+        click(x(), 500, 0, Button::Middle);
+        std::optional<WindowId> panel;
+        const bool atRest = waitFor([&] {
+            panel = findWindow(x(), panelTitle, Visibility::Viewable);
+            return panel && geometryOf(x(), *panel) == oneRowAtX500;
+        });
+        if (!atRest) {
+            ADD_FAILURE() << "expected the panel at rest, " << oneRowAtX500 << "; " << panelState();
+            return 0;
+        }
+        return *panel;
+    }
+
+    // A right click on the first row; waits for the context menu and checks
+    // that it opened 6 pixels left of and above the pointer.
+    WindowId openContextMenu(WindowId panel) {
+        const int pointerX = 500, pointerY = row0CentreY;
+        click(x(), pointerX, pointerY, Button::Right);
+        std::optional<WindowId> menu;
+        if (!waitFor([&] { return (menu = contextMenu(x(), panel)).has_value(); })) {
+            ADD_FAILURE() << "no context menu after a right click on the row";
+            return 0;
+        }
+        const auto place = geometryOf(x(), *menu);
+        EXPECT_TRUE(place && place->x == pointerX - 6 && place->y == pointerY - 6)
+            << "the context menu is at " << described(place)
+            << ", the pointer at (" << pointerX << ", " << pointerY << ")";
+        return *menu;
+    }
+
+    const XSession& x() const { return *x_; }
+
+    std::optional<XSession> x_;
+    std::unique_ptr<QuorelProcess> quorel_;
+};
+
+TEST_F(EditKeys, MiddleClickOnAnEmptyMenu2AsksForTheFirstEntryAndStoresIt) {
+    ASSERT_NO_FATAL_FAILURE(start(options));
+    click(x(), 500, 0, Button::Middle);
+
+    const WindowId textDialog = waitForDialog();
+    ASSERT_NE(textDialog, 0u);
+    // Centred on the screen (1024 x 768); the window manager's title bar may
+    // be counted in or not, so the centre lies between that of the dialog's
+    // own area and that of the whole frame.
+    const auto client = geometryOf(x(), textDialog);
+    const auto frame = frameOf(x(), textDialog);
+    ASSERT_TRUE(client && frame);
+    const int clientCentreX = client->x + client->width / 2, clientCentreY = client->y + client->height / 2;
+    const int frameCentreY = frame->y + frame->height / 2;
+    EXPECT_NEAR(clientCentreX, 512, 2) << "dialog " << *client << ", frame " << *frame;
+    EXPECT_TRUE(std::min(clientCentreY, frameCentreY) - 2 <= 384 &&
+                384 <= std::max(clientCentreY, frameCentreY) + 2)
+        << "dialog " << *client << ", frame " << *frame << ": not centred vertically on 384";
+    // The menu is empty, so the panel is not shown yet.
+    EXPECT_FALSE(findWindow(x(), panelTitle, Visibility::Viewable)) << panelState();
+
+    ASSERT_NO_FATAL_FAILURE(answer(textDialog, "Hello"));
+    const WindowId commandDialog = waitForDialog(textDialog);
+    ASSERT_NE(commandDialog, 0u);
+    ASSERT_NO_FATAL_FAILURE(answer(commandDialog, "xmessage hello world"));
+
+    expectFile(options + "[MENU2]\r\nHello=xmessage hello world\r\n");
+    EXPECT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == oneRowAtX500; }))
+        << "expected the panel with its one row at rest, " << oneRowAtX500 << "; " << panelState();
+    expectFocusOnThePanel();
+}
+
+TEST_F(EditKeys, ContextMenuChangeClickedChangesTheRowInTheFile) {
+    ASSERT_NO_FATAL_FAILURE(start(oneEntryInMenu2));
+    const WindowId panel = openMenu2();
+    ASSERT_NE(panel, 0u);
+    const WindowId menu = openContextMenu(panel);
+    ASSERT_NE(menu, 0u);
+
+    // "&Change [ = ]" is the first of the five items.
+    const auto place = geometryOf(x(), menu);
+    ASSERT_TRUE(place);
+    click(x(), place->x + place->width / 2, place->y + place->height / 10, Button::Left);
+
+    const WindowId textDialog = waitForDialog();
+    ASSERT_NE(textDialog, 0u);
+    ASSERT_NO_FATAL_FAILURE(answer(textDialog, "Greeting"));  // replaces the selected "Hello"
+    const WindowId commandDialog = waitForDialog(textDialog);
+    ASSERT_NE(commandDialog, 0u);
+    ASSERT_NO_FATAL_FAILURE(answer(commandDialog, "xmessage hi"));
+
+    expectFile(options + "[MENU2]\r\nGreeting=xmessage hi\r\n");
+    EXPECT_EQ(shownGeometry(x(), panelTitle), oneRowAtX500) << panelState();
+    expectFocusOnThePanel();
+}
+
+// While a dialog of an edit is open, another program taking the activation
+// does not roll the panel up; the edit goes on when the user comes back.
+TEST_F(EditKeys, AnotherProgramActivatedDuringTheChangeDialogLeavesThePanelInPlace) {
+    ASSERT_NO_FATAL_FAILURE(start(oneEntryInMenu2));
+    OtherProgram other(x());
+    const WindowId panel = openMenu2();
+    ASSERT_NE(panel, 0u);
+    ASSERT_NE(openContextMenu(panel), 0u);
+    key(x(), "c");  // the accelerator of "&Change [ = ]"
+
+    const WindowId textDialog = waitForDialog();
+    ASSERT_NE(textDialog, 0u);
+    activate(x(), other.window());
+    // The panel would be gone within a few milliseconds of the program's
+    // deactivation (which arrives some 0.2 s after the focus left); watch it
+    // for well beyond that.
+    EXPECT_FALSE(waitFor([&] { return shownGeometry(x(), panelTitle) != oneRowAtX500; }, 2s))
+        << "the panel left its resting place while the dialog was open; " << panelState();
+    EXPECT_TRUE(isViewable(x(), textDialog));
+
+    activate(x(), textDialog);
+    ASSERT_NO_FATAL_FAILURE(answer(textDialog, "World"));
+    const WindowId commandDialog = waitForDialog(textDialog);
+    ASSERT_NE(commandDialog, 0u);
+    ASSERT_NO_FATAL_FAILURE(answer(commandDialog, "xmessage world"));
+
+    expectFile(options + "[MENU2]\r\nWorld=xmessage world\r\n");
+    EXPECT_EQ(shownGeometry(x(), panelTitle), oneRowAtX500) << panelState();
+    expectFocusOnThePanel();
+}
+
+}  // namespace
+}  // namespace quorel::e2e
