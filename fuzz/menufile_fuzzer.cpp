@@ -192,7 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const std::string& s : names) {
             const std::vector<std::string> keys = ini.readSection(s);
             const std::vector<KeyValue> lines = ini.readSectionLines(s);
-            CHECK(keys.size() == lines.size());
+            // The listing is of the first occurrence; a menu's lines go on into
+            // the later occurrences of its section.
+            CHECK(keys.size() <= lines.size());
             for (size_t i = 0; i < keys.size(); ++i) {
                 CHECK(keys[i] == lines[i].key);
                 // A read finds the first line of that key.
