@@ -151,6 +151,7 @@ void TUserForm::Show() {
     if (isVisible()) return;
     // A failing step leaves the window where it stands, but it shows.
     guarded(platform_, [&] { FormShow(); });
+    awaitsActivation_ = true;
     show();
     raise();
     activateWindow();
@@ -164,6 +165,7 @@ void TUserForm::Close() {
     // taken from the other program; an open modal dialog keeps the focus.
     const bool programActive = QGuiApplication::applicationState() == Qt::ApplicationActive &&
                                QApplication::activeModalWidget() == nullptr;
+    awaitsActivation_ = false;
     hide();
     if (programActive && MainForm != nullptr && MainForm->isVisible()) MainForm->activateWindow();
 }
@@ -205,6 +207,11 @@ void TUserForm::applyGeometry() {
     const int y = std::clamp(top_, kWindowCoordMin, kWindowCoordMax);
     const int h = std::clamp(height_, 1, kWindowCoordMax);
     if (geometry() != QRect(x, y, kPanelWidth, h)) setGeometry(x, y, kPanelWidth, h);
+}
+
+void TUserForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) awaitsActivation_ = false;
 }
 
 void TUserForm::resizeEvent(QResizeEvent* event) {

@@ -71,6 +71,10 @@ public:
     void Show();
     // Hides at once, without sliding; nothing runs.
     void Close();
+    // From Show until the panel's window has become active. A loss of
+    // activation reported in between may be the window system's late word
+    // on the moment before the panel took the focus.
+    bool AwaitsActivation() const { return awaitsActivation_; }
     void CheckIniFile();
     void SaveMenu();
     void RollUp(const std::string& command);
@@ -104,6 +108,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Puts the window where Left/Top/Width/Height say.
@@ -116,6 +121,7 @@ private:
     int left_ = 0;
     int top_ = 0;
     int height_ = 0;
+    bool awaitsActivation_ = false;
 };
 
 // The panel, created once at start (see app/main.cpp).

@@ -2,6 +2,7 @@
 // and the reaction to the application losing activation.
 #include "strip/main_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -20,6 +21,11 @@
 namespace quorel {
 
 TMainForm* MainForm = nullptr;
+
+namespace {
+// Long enough for a window that was just mapped to be given the focus.
+constexpr int kActivationSettleMs = 250;
+}  // namespace
 
 TMainForm::TMainForm(Platform& platform, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
@@ -48,7 +54,7 @@ TMainForm::~TMainForm() {
 void TMainForm::FormCreate() {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationInactive) guarded(platform_, [&] { AppDeactivate(); });
+                if (state == Qt::ApplicationInactive) guarded(platform_, [&] { ApplicationLeft(); });
             });
     // The screen's width is read once: the strip is never resized later.
     setGeometry(0, 0, platform_.screenWidth(), 1);
@@ -96,6 +102,23 @@ void TMainForm::FormKeyPress(char& Key) {
     UserForm->Show();
 }
 
+// On X11 the loss of the focus is reported late. A click on the strip just
+// after another program was activated can so be followed by the report of the
+// moment before the panel it dropped took the focus. While the panel still
+// waits for the focus, the loss is judged once the focus has had time to
+// arrive.
+void TMainForm::ApplicationLeft() {
+    if (UserForm == nullptr || !UserForm->AwaitsActivation() || !x11::reportsFocusLossLate()) {
+        AppDeactivate();
+        return;
+    }
+    QTimer::singleShot(kActivationSettleMs, this, [this] {
+        guarded(platform_, [&] {
+            if (QGuiApplication::applicationState() != Qt::ApplicationActive) AppDeactivate();
+        });
+    });
+}
+
 void TMainForm::AppDeactivate() {
     if (UserForm != nullptr && !UserForm->FBusy) UserForm->RollUp("");
     if (AboutForm != nullptr) AboutForm->Close();
@@ -132,6 +155,19 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
     char key = text.at(0);
     guarded(platform_, [&] { FormKeyPress(key); });
     event->accept();
+}
+
+// A click on the strip makes Qt ask the window manager to activate it, and the
+// window manager may do so only after the panel that the click dropped has
+// taken the focus. While the panel shows, the focus belongs to it.
+void TMainForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+    guarded(platform_, [&] {
+        if (UserForm != nullptr && UserForm->isVisible() && !UserForm->Timer2->isActive() &&
+            QApplication::activeModalWidget() == nullptr)
+            UserForm->activateWindow();
+    });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

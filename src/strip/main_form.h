@@ -29,6 +29,8 @@ public:
     void FormKeyPress(char& Key);
     void Timer1Timer();
     void AppDeactivate();
+    // The application's loss of activation as the window system reports it.
+    void ApplicationLeft();
     // The start-up entry in WIN.INI and the session's autostart (update_load_line.cpp).
     void UpdateLoadLine();
 
@@ -38,6 +40,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     Platform& platform_;

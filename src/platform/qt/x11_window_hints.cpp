@@ -55,4 +55,6 @@ void makeDock(QWidget& window) {
     xcb_flush(connection);
 }
 
+bool reportsFocusLossLate() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
 }  // namespace quorel::x11

@@ -11,4 +11,9 @@ namespace quorel::x11 {
 // before the window is first shown.
 void makeDock(QWidget& window);
 
+// Whether the program runs on X11, where Qt reports the application's loss of
+// the focus only after a pause in which the focus may come back, so that the
+// report can describe a moment already past.
+bool reportsFocusLossLate();
+
 }  // namespace quorel::x11
