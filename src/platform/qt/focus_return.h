@@ -6,10 +6,16 @@
 // hands it elsewhere when the focused dialog goes away.
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <utility>
+
+#include "platform/qt/x11_window_hints.h"
 
 namespace quorel {
 
@@ -18,10 +24,32 @@ public:
     // Remembers the window that has the focus now.
     void capture() { window_ = QApplication::activeWindow(); }
     void giveBack() const {
-        if (window_ && window_->isVisible()) window_->activateWindow();
+        if (window_ && window_->isVisible()) activate(*window_);
+    }
+    // When the dialog has gone, the window manager may still hand the focus
+    // to a window of its choosing (the panel is not one it manages). Twice in
+    // the moment after, a focus that is not on the window is taken back.
+    void holdBriefly() const {
+        if (!window_ || !window_->isVisible()) return;
+        for (const int ms : {kFirstCheckMs, kLastCheckMs}) {
+            QTimer::singleShot(ms, window_, [window = window_] {
+                if (window && window->isVisible() && QApplication::activeModalWidget() == nullptr &&
+                    QGuiApplication::focusWindow() != window->windowHandle()) {
+                    activate(*window);
+                }
+            });
+        }
     }
 
 private:
+    static void activate(QWidget& window) {
+        window.activateWindow();
+        x11::takeFocus(window);
+    }
+    // The window manager's own move of the focus comes within the first;
+    // Qt learns of a focus gone elsewhere only after a pause, hence the second.
+    static constexpr int kFirstCheckMs = 150;
+    static constexpr int kLastCheckMs = 700;
     QPointer<QWidget> window_;
 };
 
@@ -37,6 +65,7 @@ public:
     void done(int result) override {
         focus_.giveBack();
         Dialog::done(result);
+        focus_.holdBriefly();
     }
 
 private:

@@ -55,6 +55,16 @@ void makeDock(QWidget& window) {
     xcb_flush(connection);
 }
 
+void takeFocus(QWidget& window) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    if (!window.isVisible() || !window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return;
+    xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
+                        static_cast<xcb_window_t>(window.winId()), XCB_CURRENT_TIME);
+    xcb_flush(x11->connection());
+}
+
 bool reportsFocusLossLate() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 }  // namespace quorel::x11

@@ -11,6 +11,12 @@ namespace quorel::x11 {
 // before the window is first shown.
 void makeDock(QWidget& window);
 
+// Gives the X input focus to a shown window that places itself without the
+// window manager. Qt stamps its own request with the time of the last event,
+// which the server ignores when the window manager has moved the focus since;
+// this request counts from now.
+void takeFocus(QWidget& window);
+
 // Whether the program runs on X11, where Qt reports the application's loss of
 // the focus only after a pause in which the focus may come back, so that the
 // report can describe a moment already past.
