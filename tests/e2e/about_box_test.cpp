@@ -9,6 +9,7 @@
 #include <string>
 
 #include "e2e/support/e2e.h"
+#include "e2e/support/session_test.h"
 
 namespace quorel::e2e {
 namespace {
@@ -20,19 +21,8 @@ const WindowGeometry aboutCentred{374, 299, 276, 170};
 // Menu 1 of the default file, one row, dropped by a click at x = 500.
 const WindowGeometry menu1AtX500{400, 1, 200, 28};
 
-class AboutBox : public ::testing::Test {
+class AboutBox : public SessionTest {
 protected:
-    void SetUp() override { x_.emplace(); }
-
-    void TearDown() override {
-        if (quorel_) {
-            EXPECT_TRUE(quorel_->running())
-                << "the program ended during the test: " << quorel_->exitStatus()->describe()
-                << "\n" << quorel_->log();
-            quorel_.reset();
-        }
-    }
-
     void start(QuorelOptions options = {}) {
         quorel_ = std::make_unique<QuorelProcess>(x(), std::move(options));
         const auto strip = quorel_->waitForStrip();
@@ -60,10 +50,6 @@ protected:
         return text.str();
     }
 
-    const XSession& x() const { return *x_; }
-
-    std::optional<XSession> x_;
-    std::unique_ptr<QuorelProcess> quorel_;
     WindowId strip_ = 0;
     WindowId box_ = 0;
 };

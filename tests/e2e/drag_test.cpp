@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/support/e2e.h"
+#include "e2e/support/session_test.h"
 
 namespace quorel::e2e {
 namespace {
@@ -31,19 +32,6 @@ const WindowGeometry fiveRowsAtX500{400, 1, 200, 5 * 16 + 12};
 constexpr int rowCentreX = 500;
 int rowCentreY(int row) { return 1 + 6 + 16 * row + 8; }
 
-std::string shown(const std::string& bytes) {
-    std::string text;
-    for (char c : bytes) {
-        if (c == '\r')
-            text += "\\r";
-        else if (c == '\n')
-            text += "\\n\n";
-        else
-            text += c;
-    }
-    return text;
-}
-
 struct Drag {
     int from;
     int onto;
@@ -53,19 +41,8 @@ struct Drag {
     }
 };
 
-class ShiftDrag : public ::testing::TestWithParam<Drag> {
+class ShiftDrag : public SessionTest, public ::testing::WithParamInterface<Drag> {
 protected:
-    void SetUp() override { x_.emplace(); }
-
-    void TearDown() override {
-        if (quorel_) {
-            EXPECT_TRUE(quorel_->running())
-                << "the program ended during the test: " << quorel_->exitStatus()->describe()
-                << "\n" << quorel_->log();
-            quorel_.reset();
-        }
-    }
-
     std::string panelState() const {
         const auto geometry = shownGeometry(x(), panelTitle);
         if (!geometry) return "the panel is not shown";
@@ -74,10 +51,6 @@ protected:
         return text.str();
     }
 
-    const XSession& x() const { return *x_; }
-
-    std::optional<XSession> x_;
-    std::unique_ptr<QuorelProcess> quorel_;
 };
 
 TEST_P(ShiftDrag, MovesTheEntryAboveTheRowUnderThePointerAndSaves) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/support/e2e.h"
+#include "e2e/support/session_test.h"
 
 namespace quorel::e2e {
 namespace {
@@ -26,19 +27,6 @@ const int row0CentreY = 1 + 6 + 8;
 
 bool contains(const std::vector<std::string>& items, const std::string& item) {
     return std::find(items.begin(), items.end(), item) != items.end();
-}
-
-std::string shown(const std::string& bytes) {
-    std::string text;
-    for (char c : bytes) {
-        if (c == '\r')
-            text += "\\r";
-        else if (c == '\n')
-            text += "\\n\n";
-        else
-            text += c;
-    }
-    return text;
 }
 
 std::string described(const std::optional<WindowGeometry>& geometry) {
@@ -82,19 +70,8 @@ std::optional<WindowGeometry> frameOf(const XSession& x, WindowId window) {
                           client->height + top + bottom};
 }
 
-class EditKeys : public ::testing::Test {
+class EditKeys : public SessionTest {
 protected:
-    void SetUp() override { x_.emplace(); }
-
-    void TearDown() override {
-        if (quorel_) {
-            EXPECT_TRUE(quorel_->running())
-                << "the program ended during the test: " << quorel_->exitStatus()->describe()
-                << "\n" << quorel_->log();
-            quorel_.reset();
-        }
-    }
-
     void start(const std::string& quorelIni) {
         quorel_ = std::make_unique<QuorelProcess>(x(), QuorelOptions().withQuorelIni(quorelIni));
         ASSERT_TRUE(quorel_->waitForStrip()) << "no strip within 20 s\n" << quorel_->log();
@@ -184,10 +161,6 @@ protected:
         return *menu;
     }
 
-    const XSession& x() const { return *x_; }
-
-    std::optional<XSession> x_;
-    std::unique_ptr<QuorelProcess> quorel_;
 };
 
 TEST_F(EditKeys, MiddleClickOnAnEmptyMenu2AsksForTheFirstEntryAndStoresIt) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "e2e/support/e2e.h"
+#include "e2e/support/session_test.h"
 
 namespace quorel::e2e {
 namespace {
@@ -43,19 +44,8 @@ std::optional<std::string> desktopValue(const std::string& entry, const std::str
     return std::nullopt;
 }
 
-class StartUpEntry : public ::testing::Test {
+class StartUpEntry : public SessionTest {
 protected:
-    void SetUp() override { x_.emplace(); }
-
-    void TearDown() override {
-        if (quorel_) {
-            EXPECT_TRUE(quorel_->running())
-                << "the program ended during the test: " << quorel_->exitStatus()->describe()
-                << "\n" << quorel_->log();
-            quorel_.reset();
-        }
-    }
-
     void start(QuorelOptions options) {
         quorel_ = std::make_unique<QuorelProcess>(*x_, std::move(options));
         ASSERT_TRUE(quorel_->waitForStrip())
@@ -65,8 +55,6 @@ protected:
     std::string autostartDirectory() const { return quorel_->home() + "/.config/autostart"; }
     std::string autostartEntry() const { return autostartDirectory() + "/quorel.desktop"; }
 
-    std::optional<XSession> x_;
-    std::unique_ptr<QuorelProcess> quorel_;
 };
 
 TEST_F(StartUpEntry, FirstStartWritesTheLoadLineAndTheAutostartEntry) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "e2e/support/e2e.h"
+#include "e2e/support/session_test.h"
 
 namespace quorel::e2e {
 namespace {
@@ -49,34 +50,8 @@ const std::string panelTitle = "Quorel menu";
 const WindowGeometry menu1AtX500{400, 1, 200, 28};  // one row: 16 + 12
 const WindowGeometry menu3AtX30{0, 1, 200, 252};    // fifteen rows: 15 * 16 + 12
 
-// Bytes with the line ends made visible, for failure messages.
-std::string shown(const std::string& bytes) {
-    std::string text;
-    for (char c : bytes) {
-        if (c == '\r')
-            text += "\\r";
-        else if (c == '\n')
-            text += "\\n\n";
-        else
-            text += c;
-    }
-    return text;
-}
-
-class StripPanel : public ::testing::Test {
+class StripPanel : public SessionTest {
 protected:
-    void SetUp() override { x_.emplace(); }
-
-    void TearDown() override {
-        if (quorel_) {
-            // The program must have lived through the whole test.
-            EXPECT_TRUE(quorel_->running())
-                << "the program ended during the test: " << quorel_->exitStatus()->describe()
-                << "\n" << quorel_->log();
-            quorel_.reset();
-        }
-    }
-
     // Starts the program and waits for its strip.
     void start(QuorelOptions options) {
         quorel_ = std::make_unique<QuorelProcess>(x(), std::move(options));
@@ -97,10 +72,6 @@ protected:
         return text.str();
     }
 
-    const XSession& x() const { return *x_; }
-
-    std::optional<XSession> x_;
-    std::unique_ptr<QuorelProcess> quorel_;
     WindowId strip_ = 0;
 };
 
