@@ -13,7 +13,7 @@
 
 namespace quorel {
 
-// The keys and mouse buttons held during a mouse event (the VCL shift state).
+// The keys and mouse buttons held during a mouse event.
 struct ShiftState {
     bool shift = false;
     bool alt = false;

@@ -1,6 +1,6 @@
 #pragma once
-// A message timer switched on and off like the VCL's: switching on a timer
-// that already runs leaves its ticks as they were.
+// A timer switched on and off through one flag: switching on a timer that
+// already runs leaves its ticks as they were (QTimer::start would restart it).
 
 #include <QTimer>
 

@@ -65,7 +65,7 @@ public:
     int Height() const;
     void setClientHeight(int height);
 
-    // --- operations used by the strip and by Part-to-Part calls ---
+    // --- operations used by the strip and by the panel's own handlers ---
     // Shows the hidden panel: FormShow, then the window, active and in front.
     // Showing a visible panel does nothing.
     void Show();
