@@ -21,7 +21,7 @@ namespace {
 
 using namespace quorel;
 
-const std::string kName = "QUOREL.INI";
+const std::string& kName = kMenuFileName;
 
 std::string fileOfSize(long n) {
     std::string f = "[OPTIONS]\r\nSpeed=50\r\nLastDate=16-12-2026\r\n\r\n[MENU1]\r\n";

@@ -28,7 +28,7 @@ namespace {
 
 using namespace quorel;
 
-const std::string kName = "QUOREL.INI";
+const std::string& kName = kMenuFileName;
 
 #define CHECK(cond)                                                                    \
     do {                                                                               \

@@ -44,7 +44,7 @@ std::string defaultMenuText() {
     return text;
 }
 
-std::string menuSection(int menuNo) { return "MENU" + std::to_string(menuNo); }
+std::string menuSection(int menuNo) { return kMenuSectionPrefix + std::to_string(menuNo); }
 
 void checkIniFile(Platform& platform, std::string& winDir) {
     winDir = platform.windowsDirectory();

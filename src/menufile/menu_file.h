@@ -7,13 +7,11 @@
 #include <vector>
 
 #include "menufile/ini_file.h"
+#include "menufile/menu_file_names.h"
 
 namespace quorel {
 
 class Platform;
-
-inline const std::string kMenuFileName = "QUOREL.INI";
-inline const std::string kWinIniName = "WIN.INI";
 
 // The 22 lines of a new menu file (the panel's hidden Memo1).
 const std::vector<std::string>& defaultMenuLines();

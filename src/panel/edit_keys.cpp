@@ -17,7 +17,6 @@ namespace quorel {
 namespace {
 
 const std::string kCaption = "Quorel";
-const std::string kWorkDirectorySection = "WORKDIRECTORY";
 
 bool ask(Platform& platform, const std::string& prompt, std::string& value) {
     return platform.inputQuery(kCaption, prompt, value);

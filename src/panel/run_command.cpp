@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "menufile/ini_file.h"
+#include "menufile/menu_file_names.h"
 #include "panel/rules/command_line.h"
 #include "panel/user_form.h"
 #include "platform/platform.h"
@@ -22,7 +23,7 @@ std::string lowerAscii(std::string text) {
 // recorded, so that each keeps its own line. Keys match without regard to case.
 std::string recordKey(const IniFile& menuFile, const std::string& dateTime) {
     std::unordered_set<std::string> taken;
-    for (const std::string& key : menuFile.readSection("LASTACTIONS"))
+    for (const std::string& key : menuFile.readSection(kLastActionsSection))
         taken.insert(lowerAscii(key));
     std::string key = dateTime;
     for (int n = 2; taken.count(lowerAscii(key)) != 0; ++n) {
@@ -45,24 +46,24 @@ void TUserForm::RunCommand() {
     const std::string program = programPart(FCommand);
 
     // One object on the menu file for the whole run: one read, at most one write.
-    IniFile menuFile(FWinDir, "QUOREL.INI");
-    const std::string storedDirectory = menuFile.readString("WORKDIRECTORY", FCommand, "");
+    IniFile menuFile(FWinDir, kMenuFileName);
+    const std::string storedDirectory = menuFile.readString(kWorkDirectorySection, FCommand, "");
     system.setCurrentDirectory(storedDirectory.empty() ? workingDirectoryFor(program)
                                                        : storedDirectory);
 
     // An empty key would name no association; it is never looked up.
     if (const std::string key = extensionKey(program); !key.empty()) {
         const std::string associated =
-            IniFile(FWinDir, "WIN.INI").readString("EXTENSIONS", key, "");
+            IniFile(FWinDir, kWinIniName).readString(kExtensionsSection, key, "");
         if (!associated.empty()) FCommand = withAssociation(cutAssociation(associated), FCommand);
     }
 
     const LocalStamp now = system.now();
-    if (menuFile.readString("OPTIONS", "LastDate", "") != now.date) {
-        menuFile.writeString("OPTIONS", "LastDate", now.date);
-        menuFile.eraseSection("LASTACTIONS");
+    if (menuFile.readString(kOptionsSection, kLastDateKey, "") != now.date) {
+        menuFile.writeString(kOptionsSection, kLastDateKey, now.date);
+        menuFile.eraseSection(kLastActionsSection);
     }
-    menuFile.writeString("LASTACTIONS", recordKey(menuFile, now.dateTime), FCommand);
+    menuFile.writeString(kLastActionsSection, recordKey(menuFile, now.dateTime), FCommand);
     menuFile.commit();  // "Unable to write to QUOREL.INI": nothing is launched
 
     if (system.winExec(FCommand, SW_SHOW) <= 31) {

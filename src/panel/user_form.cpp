@@ -128,7 +128,7 @@ void TUserForm::FormShow() {
         const MenuLists menu = loadMenu(ini, FMenuNo);
         ListBox1->setRows(menu.texts);
         ListBox2->setRows(menu.commands);
-        FSpeed = slideStep(ini.readInteger("OPTIONS", "Speed", kDefaultSpeed));
+        FSpeed = slideStep(ini.readInteger(kOptionsSection, kSpeedKey, kDefaultSpeed));
     }
     ResizeToRows();
     setTop(-Height());

@@ -66,7 +66,7 @@ void TMainForm::Timer1Timer() {
     Timer1->stop();
     UserForm->CheckIniFile();
     const IniFile ini(UserForm->FWinDir, kMenuFileName);
-    if (ini.readBool("OPTIONS", "About", true)) {
+    if (ini.readBool(kOptionsSection, kAboutKey, true)) {
         AboutForm->Show();
     } else {
         // The program's main window takes the focus at start, so that the keys

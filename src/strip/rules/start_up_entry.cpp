@@ -20,14 +20,14 @@ namespace {
 
 bool switchedOn(Platform& platform) {
     const std::string dir = platform.windowsDirectory();
-    if (!IniFile(dir, kMenuFileName).readBool("OPTIONS", "AutoLoad", true)) return false;
-    return IniFile(dir, kWinIniName).readBool("QUOREL", "AutoLoad", true);
+    if (!IniFile(dir, kMenuFileName).readBool(kOptionsSection, kAutoLoadKey, true)) return false;
+    return IniFile(dir, kWinIniName).readBool(kQuorelSection, kAutoLoadKey, true);
 }
 
 void writeLoadLine(const std::string& windowsDir, const std::string& programPath) {
     IniFile winIni(windowsDir, kWinIniName);
-    const std::string line = winIni.readString("WINDOWS", "Load", "");
-    winIni.writeString("WINDOWS", "Load", updatedLoadLine(line, programPath));
+    const std::string line = winIni.readString(kWindowsSection, kLoadKey, "");
+    winIni.writeString(kWindowsSection, kLoadKey, updatedLoadLine(line, programPath));
     winIni.commit();
 }
 
