@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 #include "platform/failure.h"
 
 namespace quorel {
@@ -21,43 +23,6 @@ public:
 
 Failure indexOutOfBounds(int row) {
     return Failure("List index out of bounds (" + std::to_string(row) + ")");
-}
-
-ShiftState shiftStateOf(const QMouseEvent& event) {
-    const Qt::KeyboardModifiers mods = event.modifiers();
-    const Qt::MouseButtons held = event.buttons() & ~event.button();
-    ShiftState s;
-    s.shift = mods.testFlag(Qt::ShiftModifier);
-    s.alt = mods.testFlag(Qt::AltModifier);
-    s.ctrl = mods.testFlag(Qt::ControlModifier);
-    s.left = held.testFlag(Qt::LeftButton);
-    s.right = held.testFlag(Qt::RightButton);
-    s.middle = held.testFlag(Qt::MiddleButton);
-    return s;
-}
-
-bool buttonOf(const QMouseEvent& event, MouseButton& button) {
-    switch (event.button()) {
-        case Qt::LeftButton: button = MouseButton::Left; return true;
-        case Qt::RightButton: button = MouseButton::Right; return true;
-        case Qt::MiddleButton: button = MouseButton::Middle; return true;
-        default: return false;
-    }
-}
-
-// The character a key press types: Enter 13, Esc 27, otherwise the first
-// byte of the typed text; false when the key types nothing.
-bool typedCharacter(const QKeyEvent& event, char& key) {
-    switch (event.key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: key = 13; return true;
-        case Qt::Key_Escape: key = 27; return true;
-        default: break;
-    }
-    const QByteArray text = event.text().toUtf8();
-    if (text.isEmpty()) return false;
-    key = text.at(0);
-    return true;
 }
 
 // A row keeps the bytes it was given; the shown text is their UTF-8 reading.
@@ -151,9 +116,9 @@ void TListBox::mousePressEvent(QMouseEvent* event) {
     // mouse; everything else is the handlers' affair.
     const QModelIndex under = indexAt(event->position().toPoint());
     if (under.isValid()) setItemIndex(under.row());
-    MouseButton button{};
-    if (OnMouseDown && buttonOf(*event, button)) {
-        OnMouseDown(button, shiftStateOf(*event), event->position().toPoint().x(),
+    const std::optional<MouseButton> button = mouseButtonOf(*event);
+    if (OnMouseDown && button) {
+        OnMouseDown(*button, shiftStateOf(*event), event->position().toPoint().x(),
                     event->position().toPoint().y());
     }
     event->accept();
@@ -173,17 +138,18 @@ void TListBox::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TListBox::mouseReleaseEvent(QMouseEvent* event) {
-    MouseButton button{};
-    if (OnMouseUp && buttonOf(*event, button)) {
+    const std::optional<MouseButton> button = mouseButtonOf(*event);
+    if (OnMouseUp && button) {
         const QPoint p = event->position().toPoint();
-        OnMouseUp(button, shiftStateOf(*event), p.x(), p.y());
+        OnMouseUp(*button, shiftStateOf(*event), p.x(), p.y());
     }
     event->accept();
 }
 
 void TListBox::keyPressEvent(QKeyEvent* event) {
-    char key = 0;
-    if (typedCharacter(*event, key) && OnKeyPress) {
+    const std::optional<char> typed = typedCharacter(*event);
+    if (typed && OnKeyPress) {
+        char key = *typed;
         OnKeyPress(key);
         if (key == 0) {  // the handler swallowed the character
             event->accept();

@@ -11,20 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/input_events.h"
+
 namespace quorel {
-
-// The keys and mouse buttons held during a mouse event.
-struct ShiftState {
-    bool shift = false;
-    bool alt = false;
-    bool ctrl = false;
-    bool left = false;    // buttons still held, the one of the event excluded
-    bool right = false;
-    bool middle = false;
-    bool empty() const { return !shift && !alt && !ctrl && !left && !right && !middle; }
-};
-
-enum class MouseButton { Left, Right, Middle };
 
 class TListBox : public QListWidget {
     Q_OBJECT

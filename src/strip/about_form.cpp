@@ -14,10 +14,12 @@
 #include <QTextDocument>
 #include <QTextOption>
 #include <cstdio>
+#include <optional>
 #include <exception>
 #include <utility>
 
 #include "platform/exception_guard.h"
+#include "platform/qt/input_events.h"
 #include "strip/main_form.h"
 
 // The icon lives in a resource of the forms' static library; nothing else
@@ -204,10 +206,10 @@ void TAboutForm::runHandler(Body&& body) noexcept {
 }
 
 bool TAboutForm::handleTypedKey(const QKeyEvent& event) {
-    const QByteArray text = event.text().toUtf8();
-    if (text.isEmpty()) return false;  // Shift, an arrow key...: no character
+    const std::optional<char> typed = typedCharacter(event);
+    if (!typed) return false;  // Shift, an arrow key...: no character
     runHandler([&] {
-        char key = text.front();
+        char key = *typed;
         FormKeyPress(key);
     });
     return true;

@@ -10,11 +10,14 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <optional>
+
 #include "menufile/ini_file.h"
 #include "menufile/menu_file.h"
 #include "panel/user_form.h"
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
+#include "platform/qt/input_events.h"
 #include "platform/qt/x11_window_hints.h"
 #include "strip/about_form.h"
 
@@ -125,34 +128,21 @@ void TMainForm::AppDeactivate() {
 }
 
 void TMainForm::mousePressEvent(QMouseEvent* event) {
-    MouseButton button{};
-    switch (event->button()) {
-        case Qt::LeftButton: button = MouseButton::Left; break;
-        case Qt::MiddleButton: button = MouseButton::Middle; break;
-        case Qt::RightButton: button = MouseButton::Right; break;
-        default: return;
-    }
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    const Qt::MouseButtons held = event->buttons() & ~event->button();
-    ShiftState shift;
-    shift.shift = mods.testFlag(Qt::ShiftModifier);
-    shift.alt = mods.testFlag(Qt::AltModifier);
-    shift.ctrl = mods.testFlag(Qt::ControlModifier);
-    shift.left = held.testFlag(Qt::LeftButton);
-    shift.right = held.testFlag(Qt::RightButton);
-    shift.middle = held.testFlag(Qt::MiddleButton);
+    const std::optional<MouseButton> button = mouseButtonOf(*event);
+    if (!button) return;
+    const ShiftState shift = shiftStateOf(*event);
     const QPoint at = event->position().toPoint();
-    guarded(platform_, [&] { FormMouseDown(button, shift, at.x(), at.y()); });
+    guarded(platform_, [&] { FormMouseDown(*button, shift, at.x(), at.y()); });
     event->accept();
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {
-    const QByteArray text = event->text().toUtf8();
-    if (text.isEmpty()) {
+    const std::optional<char> typed = typedCharacter(*event);
+    if (!typed) {
         QWidget::keyPressEvent(event);
         return;
     }
-    char key = text.at(0);
+    char key = *typed;
     guarded(platform_, [&] { FormKeyPress(key); });
     event->accept();
 }

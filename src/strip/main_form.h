@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "panel/list_box.h"
+#include "platform/qt/input_events.h"
 
 class QTimer;
 
