@@ -73,7 +73,10 @@ void TListBox::setItemIndex(int index) {
 
 std::string TListBox::text(int row) const {
     if (row < 0 || row >= count()) throw indexOutOfBounds(row);
-    const QByteArray bytes = item(row)->data(kBytesRole).toByteArray();
+    const QListWidgetItem* shown = item(row);
+    const QVariant kept = shown->data(kBytesRole);
+    // A row made past append/insert/setRows has no bytes; its shown text stands in.
+    const QByteArray bytes = kept.isValid() ? kept.toByteArray() : shown->text().toUtf8();
     return {bytes.constData(), static_cast<size_t>(bytes.size())};
 }
 

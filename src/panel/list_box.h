@@ -15,6 +15,10 @@
 
 namespace quorel {
 
+// Rows go in and out through the calls below, which keep each row's bytes.
+// QListWidget's own addItem/insertItem would add rows without them (they
+// would read back as empty texts and be saved as separators), so those are
+// private here; a row made another way reads back as its shown text.
 class TListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -51,6 +55,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    using QListWidget::addItem;
+    using QListWidget::addItems;
+    using QListWidget::insertItem;
+    using QListWidget::insertItems;
 };
 
 }  // namespace quorel

@@ -28,6 +28,12 @@ namespace quorel {
 
 class Platform;
 
+// The form's own steps come first in their names: Show(), Close(), Left(),
+// Top(), Width() and Height() are the panel's, and code outside the form
+// calls those. Qt's show(), close(), width() and height() differ only by
+// letter case and skip the panel's work (loading the menu, handing the focus
+// back, the place its motion keeps), so they are private here; the window's
+// own size is geometry().
 class TUserForm : public QWidget {
     Q_OBJECT
 public:
@@ -35,28 +41,29 @@ public:
     ~TUserForm() override;
 
     // --- components ---
-    QFrame* Panel1 = nullptr;
-    TListBox* ListBox1 = nullptr;   // the texts shown
-    QTimer* Timer1 = nullptr;       // slide-in
-    QTimer* Timer2 = nullptr;       // slide-out
-    TListBox* ListBox2 = nullptr;   // hidden: the commands, row for row
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Change1 = nullptr;
-    QAction* Add1 = nullptr;
-    QAction* Delete1 = nullptr;
-    QAction* Addbelow1 = nullptr;
-    QAction* Workdirectory1 = nullptr;
+    QFrame* Panel1 = nullptr;       // the raised frame filling the form; holds ListBox1
+    TListBox* ListBox1 = nullptr;   // the entries' texts, as shown; an empty text is a separator
+    QTimer* Timer1 = nullptr;       // the panel's slide-in, a step per 1 ms tick (the strip's
+                                    // TMainForm::Timer1 is its start-up step, another timer)
+    QTimer* Timer2 = nullptr;       // the panel's slide-out, one step per 1 ms tick
+    TListBox* ListBox2 = nullptr;   // never shown: the entries' commands, row for row with ListBox1
+    QMenu* PopupMenu1 = nullptr;    // the right-click edit menu; each item types an edit key
+    QAction* Change1 = nullptr;     // "=": change the selected entry
+    QAction* Add1 = nullptr;        // "+": add an entry before the selected one
+    QAction* Delete1 = nullptr;     // "-": delete the selected entry
+    QAction* Addbelow1 = nullptr;   // "_": add an entry at the menu's end, whatever is selected
+    QAction* Workdirectory1 = nullptr;  // "|": the selected command's working directory
 
     // --- fields ---
-    std::string FWinDir;
-    std::string FCommand;
-    int FSpeed = 0;
-    int FDragFrom = -1;
-    int FDropAt = -1;
-    int FMenuNo = 0;
-    bool FBusy = false;
+    std::string FWinDir;    // the Windows directory, where QUOREL.INI and WIN.INI lie
+    std::string FCommand;   // the command to run once the slide-out ends; empty: none
+    int FSpeed = 0;         // pixels per motion step, from [OPTIONS] Speed
+    int FDragFrom = -1;     // the row a Shift+drag picked up; -1: no drag
+    int FDropAt = -1;       // where the last drag put its entry (-1: at the end)
+    int FMenuNo = 0;        // the menu shown, 1 to 3 ([MENU1] to [MENU3]); set by the strip
+    bool FBusy = false;     // the list's key handler runs (its dialogs may take the focus)
 
-    // --- place and size, in screen pixels ---
+    // --- place and size, in screen pixels, as the panel's steps set them ---
     int Left() const;
     void setLeft(int left);
     int Top() const;
@@ -75,21 +82,27 @@ public:
     // activation reported in between may be the window system's late word
     // on the moment before the panel took the focus.
     bool AwaitsActivation() const { return awaitsActivation_; }
+    // Makes sure QUOREL.INI exists in the Windows directory, which becomes
+    // FWinDir and the current directory.
     void CheckIniFile();
+    // Writes the shown menu, ListBox1 and ListBox2, back to its section.
     void SaveMenu();
+    // Starts the slide-out; `command` runs when it ends (empty: nothing runs).
     void RollUp(const std::string& command);
+    // Rolls up with the selected row's command (none without a selection).
     void RunSelected();
 
     // --- handlers ---
-    void FormCreate();
-    void FormShow();
-    void Timer1Timer();
-    void Timer2Timer();
-    void ListBox1MouseDown(MouseButton Button, ShiftState Shift, int X, int Y);
-    void ListBox1MouseMove(ShiftState Shift, int X, int Y);
-    void ListBox1MouseUp(MouseButton Button, ShiftState Shift, int X, int Y);
+    void FormCreate();   // at construction: one pixel high, above the screen
+    void FormShow();     // from Show(): loads the menu, sizes and places the panel
+    void Timer1Timer();  // one slide-in step (motion.cpp)
+    void Timer2Timer();  // one slide-out step; the last one hides and runs FCommand
+    void ListBox1MouseDown(MouseButton Button, ShiftState Shift, int X, int Y);  // Shift: drag
+    void ListBox1MouseMove(ShiftState Shift, int X, int Y);  // hot tracking at rest
+    void ListBox1MouseUp(MouseButton Button, ShiftState Shift, int X, int Y);  // run, menu, drop
+    // Enter runs, Esc rolls up, + - = _ | edit; the menu is saved afterwards.
     void ListBox1KeyPress(char& Key);
-    void PopupMenu1Click(QAction* Sender);
+    void PopupMenu1Click(QAction* Sender);  // types the item's edit key into ListBox1KeyPress
 
     // Running the chosen command, after the slide-out (run_command.cpp).
     void RunCommand();
@@ -111,6 +124,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Qt's steps of the same names but for case: the form's own code only.
+    using QWidget::close;
+    using QWidget::height;
+    using QWidget::show;
+    using QWidget::width;
+
     // Puts the window where Left/Top/Width/Height say.
     void applyGeometry();
 

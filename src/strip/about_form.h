@@ -13,6 +13,9 @@ namespace quorel {
 
 class Platform;
 
+// Show() and Close() are the box's own steps (centring it; handing the focus
+// back to the strip); code outside the form calls those. Qt's show() and
+// close(), which differ only by letter case, are private here.
 class TAboutForm : public QWidget {
     Q_OBJECT
 public:
@@ -22,20 +25,20 @@ public:
     explicit TAboutForm(QWidget* parent = nullptr);
     ~TAboutForm() override;
 
-    QFrame* Panel1 = nullptr;
+    QFrame* Panel1 = nullptr;  // the raised frame holding everything; a click on it closes
     QLabel* Label2 = nullptr;  // the title "Quorel 4.3"
     QLabel* Label1 = nullptr;  // the credit text
     QLabel* Image1 = nullptr;  // the logo, 32 x 32
-    QFrame* Panel2 = nullptr;
+    QFrame* Panel2 = nullptr;  // the lowered frame around Memo1
     QPlainTextEdit* Memo1 = nullptr;  // the six-line notice
 
     // Shows the box centred on the screen, on top, active.
     void Show();
     void Close();
 
-    void FormDeactivate();
-    void FormKeyPress(char& Key);
-    void Panel1Click();
+    void FormDeactivate();        // another window became active: Close()
+    void FormKeyPress(char& Key);  // any typed character: Close()
+    void Panel1Click();           // a click anywhere on the box: Close()
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,6 +46,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Qt's steps of the same names but for case: the form's own code only.
+    using QWidget::close;
+    using QWidget::show;
+
     template <class Body>
     void runHandler(Body&& body) noexcept;
     void buildComponents();

@@ -22,12 +22,18 @@ public:
     explicit TMainForm(Platform& platform, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    QTimer* Timer1 = nullptr;  // one-shot start-up step, 10 ms
+    // The strip's one-shot start-up step, 10 ms after creation: the menu file
+    // and the About box (not the panel's TUserForm::Timer1, its slide-in).
+    QTimer* Timer1 = nullptr;
 
-    void FormCreate();
+    void FormCreate();  // at construction: the strip's place, the start-up entry
+    // Left, middle, right button: menu 1, 2, 3, dropped at the click's x.
     void FormMouseDown(MouseButton Button, ShiftState Shift, int X, int Y);
+    // '1' to '3': that menu, dropped at the middle of the screen.
     void FormKeyPress(char& Key);
-    void Timer1Timer();
+    void Timer1Timer();  // the start-up step: QUOREL.INI, then the About box or the focus
+    // The program lost activation: the panel rolls up unless its key handler
+    // runs (FBusy), the About box closes.
     void AppDeactivate();
     // The application's loss of activation as the window system reports it.
     void ApplicationLeft();
