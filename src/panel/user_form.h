@@ -11,6 +11,45 @@
 //   run_command.cpp     running the chosen command (RunCommand)
 //   edit_keys.cpp       the edit keys + _ = - |
 //   drag.cpp            reordering by Shift+drag
+//
+// The panel's life. Timer1 moves it down, Timer2 up, FSpeed pixels a tick;
+// Top() is its upper edge on the screen.
+//
+//              Show()                      Top() reaches 1
+//   hidden ------------> sliding in --------------------------> at rest
+//     ^                  (Timer1 on)                              |
+//     |                       | RollUp(command)                   | RollUp(command)
+//     |                       v                                   v
+//     +------------------ sliding out <---------------------------+
+//      Top()+Height() < 0  (Timer2 on, FCommand pending)
+//      Close(), then RunCommand() when FCommand is not empty
+//
+// - hidden: not visible, both timers off. Show() runs FormShow (load menu
+//   FMenuNo, FSpeed, size; Top = -Height; Left centred on the strip's x and
+//   kept on the screen; the first row selected) and takes the first slide-in
+//   step. An empty menu asks for its first entry instead; still empty, it
+//   rolls up at once. A loss of activation rolls up a hidden panel too:
+//   slide-out steps that end in Close() with nothing to run.
+// - Close() hides at once from any state, without sliding and running
+//   nothing; a trigger on the strip closes a showing panel, then shows it.
+// - sliding in: Timer1 on. The mouse is ignored (no hot tracking, no click);
+//   keys work. RollUp switches Timer2 on too: the first tick of either
+//   timer switches the other off.
+// - at rest: Top() == 1, both timers off. The selection follows the mouse;
+//   a click or Enter rolls up with the selected command, Esc with none; a
+//   right click opens PopupMenu1; the edit keys change the menu in place.
+// - sliding out: Timer2 on, FCommand the command to run (empty: none). At
+//   the last step the panel hides, hands the focus back to the strip while
+//   the program is active, and runs FCommand. A command that does not start
+//   brings the panel back through Show() where it was.
+//
+// Two flags qualify every state:
+// - FBusy: the list's key handler runs, with its dialogs. While it is set a
+//   loss of activation (TMainForm::AppDeactivate) does not roll up the panel:
+//   the dialogs take the activation themselves.
+// - AwaitsActivation(): from Show() until the window is active or closed. A
+//   loss of activation reported in between is judged again once the focus
+//   has had time to arrive (TMainForm::ApplicationLeft).
 
 #include <QWidget>
 
