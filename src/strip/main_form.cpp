@@ -20,6 +20,7 @@
 #include "platform/qt/input_events.h"
 #include "platform/qt/x11_window_hints.h"
 #include "strip/about_form.h"
+#include "strip/rules/start_up_entry.h"
 
 namespace quorel {
 
@@ -64,6 +65,8 @@ void TMainForm::FormCreate() {
     setWindowTitle(QCoreApplication::applicationName());
     UpdateLoadLine();
 }
+
+void TMainForm::UpdateLoadLine() { updateLoadLine(platform()); }
 
 void TMainForm::Timer1Timer() {
     Timer1->stop();

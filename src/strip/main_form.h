@@ -37,7 +37,7 @@ public:
     void AppDeactivate();
     // The application's loss of activation as the window system reports it.
     void ApplicationLeft();
-    // The start-up entry in WIN.INI and the session's autostart (update_load_line.cpp).
+    // The start-up entry in WIN.INI and the session's autostart.
     void UpdateLoadLine();
 
     Platform& platform() { return platform_; }
