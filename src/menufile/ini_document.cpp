@@ -304,10 +304,6 @@ std::string IniDocument::renderSection(std::string_view section,
     return text;
 }
 
-void IniDocument::appendSection(std::string_view section, const std::vector<KeyValue>& lines) {
-    appendRendered(std::make_shared<const std::string>(renderSection(section, lines)));
-}
-
 void IniDocument::appendRendered(std::shared_ptr<const std::string> rendered) {
     if (rendered->empty()) return;
     const std::string_view block = *rendered;

@@ -43,9 +43,7 @@ public:
     void write(std::string_view section, std::string_view key, std::string_view value);
     // Removes every occurrence of the section but its comment lines.
     void eraseSection(std::string_view section);
-    // Adds the section with these lines at the end; nothing for no lines.
-    void appendSection(std::string_view section, const std::vector<KeyValue>& lines);
-    // The text appendSection adds: header and key lines, each with CRLF.
+    // The text of a section with these lines: header and key lines, each with CRLF.
     static std::string renderSection(std::string_view section, const std::vector<KeyValue>& lines);
     // Adds text made by renderSection at the end, sharing it rather than copying.
     void appendRendered(std::shared_ptr<const std::string> rendered);

@@ -100,8 +100,6 @@ void TListBox::remove(int row) {
     delete takeItem(row);  // takeItem hands the item's ownership back
 }
 
-void TListBox::clearRows() { clear(); }
-
 std::vector<std::string> TListBox::rows() const {
     std::vector<std::string> texts;
     texts.reserve(static_cast<size_t>(count()));

@@ -36,7 +36,6 @@ public:
     void append(const std::string& text);
     void insert(int row, const std::string& text);  // -1 or count() appends
     void remove(int row);
-    void clearRows();
     // Every row's text, in order; setRows replaces all rows at once.
     std::vector<std::string> rows() const;
     void setRows(const std::vector<std::string>& texts);
