@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <climits>
 
 #include "menufile/ini_file.h"
 #include "menufile/menu_file.h"

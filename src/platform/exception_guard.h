@@ -4,7 +4,6 @@
 // exception ever crosses into the Qt event loop: a failure ends the handler
 // at the failing step and the user sees its message in the failure box.
 
-#include <exception>
 #include <string>
 #include <utility>
 

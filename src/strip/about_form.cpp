@@ -10,7 +10,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTextDocument>
 #include <QTextOption>
 #include <cstdio>

@@ -5,8 +5,6 @@
 
 #include <QWidget>
 
-#include <string>
-
 #include "platform/qt/input_events.h"
 
 class QTimer;

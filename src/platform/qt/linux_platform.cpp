@@ -1,6 +1,5 @@
 #include "platform/qt/linux_platform.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
