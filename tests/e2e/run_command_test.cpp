@@ -11,16 +11,18 @@
 #include <memory>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "e2e/support/e2e.h"
 #include "e2e/support/launch_probe.h"
+#include "support/files.h"
 
 namespace quorel::e2e {
 namespace {
+
+using test::sectionEntries;
 
 const std::string panelTitle = "Quorel menu";
 const WindowGeometry menu1AtX500{400, 1, 200, 28};  // one row: 16 + 12
@@ -31,28 +33,9 @@ std::string menuFile(const std::string& entry, const std::string& moreSections =
     return "[OPTIONS]\r\nAbout=0\r\nSpeed=50\r\n\r\n[MENU1]\r\n" + entry + "\r\n" + moreSections;
 }
 
-// The key = value lines of a section, in file order.
-std::vector<std::pair<std::string, std::string>> sectionLines(const std::string& ini,
-                                                              const std::string& section) {
-    std::vector<std::pair<std::string, std::string>> lines;
-    std::istringstream in(ini);
-    bool inside = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line.front() == '[') {
-            inside = line == "[" + section + "]";
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (inside && equals != std::string::npos)
-            lines.emplace_back(line.substr(0, equals), line.substr(equals + 1));
-    }
-    return lines;
-}
-
 std::optional<std::string> valueOf(const std::string& ini, const std::string& section,
                                    const std::string& key) {
-    for (const auto& [name, value] : sectionLines(ini, section))
+    for (const auto& [name, value] : sectionEntries(ini, section))
         if (name == key) return value;
     return std::nullopt;
 }
@@ -107,7 +90,7 @@ protected:
     void pickTheRow(bool withEnter = false) {
         click(x(), 500, 0, Button::Left);
         ASSERT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == menu1AtX500; }))
-            << "expected the panel at rest, " << menu1AtX500 << "; " << panelState();
+            << "expected the panel at rest, " << menu1AtX500 << "; " << panelState(x());
         if (withEnter) {
             const auto panel = findWindow(x(), panelTitle);
             ASSERT_TRUE(panel);
@@ -119,18 +102,11 @@ protected:
         }
     }
 
-    std::string panelState() const {
-        const auto geometry = shownGeometry(x(), panelTitle);
-        if (!geometry) return "the panel is not shown";
-        std::ostringstream text;
-        text << "the panel is shown, " << *geometry;
-        return text.str();
-    }
 
     std::string menuFileNow() const { return quorel_->readConfigFile("QUOREL.INI"); }
 
     bool recorded(const std::string& command) const {
-        for (const auto& [when, what] : sectionLines(menuFileNow(), "LASTACTIONS"))
+        for (const auto& [when, what] : sectionEntries(menuFileNow(), "LASTACTIONS"))
             if (what == command) return true;
         return false;
     }
@@ -165,7 +141,7 @@ TEST_P(PickRunsTheCommand, OnceThePanelHasLeftAndRecordsItToday) {
     ASSERT_NO_FATAL_FAILURE(pickTheRow(GetParam()));
 
     ASSERT_TRUE(waitFor([&] { return test::exists(file("made")); }))
-        << "the command did not run; " << panelState() << "\n"
+        << "the command did not run; " << panelState(x()) << "\n"
         << quorel_->log();
     const auto panel = findWindow(x(), panelTitle, Visibility::Any);
     ASSERT_TRUE(panel);
@@ -180,7 +156,7 @@ TEST_P(PickRunsTheCommand, OnceThePanelHasLeftAndRecordsItToday) {
     ASSERT_TRUE(lastDate) << "no LastDate in\n" << ini;
     EXPECT_TRUE(*lastDate == dayBefore || *lastDate == dayAfter)
         << "LastDate=" << *lastDate << ", today is " << dayAfter;
-    const auto launches = sectionLines(ini, "LASTACTIONS");
+    const auto launches = sectionEntries(ini, "LASTACTIONS");
     ASSERT_EQ(launches.size(), 1u) << ini;
     EXPECT_EQ(launches[0].second, command);
     // The key: the date, one blank, the long time of the en_US locale.
@@ -258,7 +234,7 @@ TEST_F(RunCommand, CommandNamingNoProgramBringsThePanelBackWithNoMessage) {
     // Recorded after the slide-out, before the launch is tried.
     ASSERT_TRUE(waitFor([&] { return recorded("no-such-program-xyz"); })) << menuFileNow();
     EXPECT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == menu1AtX500; }))
-        << "expected the panel back at rest, " << menu1AtX500 << "; " << panelState();
+        << "expected the panel back at rest, " << menu1AtX500 << "; " << panelState(x());
     EXPECT_EQ(messageBoxes(), std::vector<WindowId>{}) << "a message box was shown";
 }
 
@@ -271,7 +247,7 @@ TEST_F(RunCommand, StoredWorkingDirectoryThatDoesNotExistShowsFileNotFoundAndLau
 
     std::vector<WindowId> boxes;
     ASSERT_TRUE(waitFor([&] { return !(boxes = messageBoxes()).empty(); }))
-        << "no message box; " << panelState() << "\n"
+        << "no message box; " << panelState(x()) << "\n"
         << quorel_->log();
     ASSERT_EQ(boxes.size(), 1u);
     const auto types = propertyList(x(), boxes[0], "_NET_WM_WINDOW_TYPE");
@@ -286,7 +262,7 @@ TEST_F(RunCommand, StoredWorkingDirectoryThatDoesNotExistShowsFileNotFoundAndLau
     EXPECT_TRUE(waitFor([&] { return messageBoxes().empty(); })) << "the box stayed";
     EXPECT_FALSE(test::exists(file("made"))) << "the command was launched";
     EXPECT_EQ(menuFileNow(), before) << "the menu file changed: nothing is recorded";
-    EXPECT_FALSE(findWindow(x(), panelTitle)) << panelState();
+    EXPECT_FALSE(findWindow(x(), panelTitle)) << panelState(x());
 }
 
 // --- the end command ----------------------------------------------------------

@@ -6,10 +6,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/failure.h"
 
@@ -23,6 +19,15 @@ void FakePlatform::answer(const std::string& prompt, const std::string& text) {
 }
 void FakePlatform::cancel(const std::string& prompt) { script_.push_back({prompt, false, {}}); }
 void FakePlatform::pickFile(std::optional<std::string> path) { files_.push_back(std::move(path)); }
+
+void FakePlatform::clearRecords() {
+    dialogs.clear();
+    launches.clear();
+    messages.clear();
+    filePickers = 0;
+    endRequests = 0;
+    directoryChanges.clear();
+}
 
 std::string FakePlatform::windowsDirectory() { return windowsDir_; }
 
@@ -76,39 +81,5 @@ std::optional<std::string> FakePlatform::openProgramFile() {
 
 void FakePlatform::showMessage(const std::string& text) { messages.push_back(text); }
 void FakePlatform::showFailure(const std::string& message) { failures.push_back(message); }
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorel-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    // Tests may leave read-only files or folders behind; make them removable.
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        ::chmod(it->path().c_str(), 0700);
-    }
-    ::chmod(path_.c_str(), 0700);
-    std::filesystem::remove_all(path_, ec);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 }  // namespace quorel::test

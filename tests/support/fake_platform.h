@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "platform/platform.h"
+// The shelf of test helpers, for the tests that came to them through this header.
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace quorel::test {
 
@@ -51,6 +54,11 @@ public:
     int endRequests = 0;
     std::vector<std::string> directoryChanges;
 
+    // Forgets what was recorded, for the next case of a test that runs
+    // several: dialogs, launches, messages, pickers, end requests, directory
+    // changes. The failures stay, for the test's end to judge; the script stays.
+    void clearRecords();
+
     // Dialog answers that were scripted but never asked for.
     size_t unusedAnswers() const { return script_.size() + files_.size(); }
 
@@ -80,24 +88,5 @@ private:
     std::deque<Answer> script_;
     std::deque<std::optional<std::string>> files_;
 };
-
-// A fresh temporary directory, removed with its contents at destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-// Whole-file helpers.
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& bytes);
-bool exists(const std::string& path);
 
 }  // namespace quorel::test

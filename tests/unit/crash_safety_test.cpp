@@ -4,7 +4,6 @@
 // after it, and nothing may be left beside it that grows or trips a later
 // start.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -24,6 +23,7 @@
 #include "menufile/menu_file.h"
 #include "progress_page.h"
 #include "support/fake_platform.h"
+#include "support/wait.h"
 #include "torture_steps.h"
 
 extern char** environ;
@@ -33,7 +33,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using proofs::ProgressPage;
+using test::entriesOf;
 using test::TempDir;
+using test::waitFor;
 
 constexpr auto kTimeBudget = std::chrono::seconds(75);  // for each ground
 constexpr unsigned kSeed = 20261216;
@@ -49,42 +51,6 @@ struct Ground {
 };
 
 void PrintTo(const Ground& ground, std::ostream* out) { *out << ground.name; }
-
-// A fresh folder under base, removed with its contents at destruction.
-class ScratchDir {
-public:
-    explicit ScratchDir(const char* base) {
-        const bool usable = base && std::filesystem::is_directory(base);
-        std::string pattern =
-            (usable ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) /
-            "quorel-crash-XXXXXX";
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-std::vector<std::string> entriesOf(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return names;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(d);
-    return names;
-}
 
 std::string strayList(const std::vector<std::string>& names) {
     std::string s;
@@ -119,7 +85,7 @@ public:
     }
 
 private:
-    ScratchDir dir_;
+    TempDir dir_;
     std::vector<std::string> states_;  // index: the iteration
 };
 
@@ -144,16 +110,6 @@ Driver startDriver(const std::string& dir, const std::string& progressFile,
     return driver;
 }
 
-template <class Condition>
-bool waitFor(Condition condition, std::chrono::milliseconds bound) {
-    const auto end = Clock::now() + bound;
-    while (!condition()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
-    }
-    return true;
-}
-
 std::string describeExit(int status) {
     if (WIFEXITED(status)) return "exited with " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) return "died of signal " + std::to_string(WTERMSIG(status));
@@ -164,7 +120,7 @@ class CrashSafety : public ::testing::TestWithParam<Ground> {};
 
 TEST_P(CrashSafety, EveryKillLeavesTheFileBeforeOrAfterTheInterruptedCommit) {
     const Ground ground = GetParam();
-    const ScratchDir menuDir(ground.base);  // holds QUOREL.INI and nothing else
+    const TempDir menuDir(ground.base);  // holds QUOREL.INI and nothing else
     const TempDir driverDir;                // the progress page and the driver's error log
     const std::string menuFile = menuDir.file(kMenuFileName);
     const std::string progressFile = driverDir.file("progress");
@@ -195,8 +151,9 @@ TEST_P(CrashSafety, EveryKillLeavesTheFileBeforeOrAfterTheInterruptedCommit) {
 
         // Some kills land in the start itself, the rest anywhere in the loop.
         const bool early = std::uniform_int_distribution<int>(0, 99)(random) < 15;
-        const bool started = early || waitFor([&] { return progress->started.load() != 0; },
-                                              std::chrono::seconds(5));
+        const bool started =
+            early || waitFor([&] { return progress->started.load() != 0; }, std::chrono::seconds(5),
+                             std::chrono::microseconds(20));
         const int delay =
             early ? std::uniform_int_distribution<int>(0, 300)(random)
                   : std::uniform_int_distribution<int>(0, ground.longestDelayMicros)(random);
@@ -264,7 +221,7 @@ TEST_P(CrashSafety, EveryKillLeavesTheFileBeforeOrAfterTheInterruptedCommit) {
     const Driver last = startDriver(menuDir.path(), progressFile, errorLog, "3");
     int status = 0;
     ASSERT_TRUE(waitFor([&] { return ::waitpid(last.pid, &status, WNOHANG) == last.pid; },
-                        std::chrono::seconds(30)))
+                        std::chrono::seconds(30), std::chrono::microseconds(20)))
         << "the last start did not finish";
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the last start " << describeExit(status) << ": " << test::readFile(errorLog);

@@ -4,7 +4,6 @@
 // tmpfs filled to the last page, a file-size limit in a child process, an
 // immutable file or directory, a child dropped to an unprivileged user.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -34,6 +33,7 @@
 namespace quorel {
 namespace {
 
+using test::entriesOf;
 using test::TempDir;
 using test::ImmutableFile;
 using test::setImmutable;
@@ -133,19 +133,6 @@ std::string bytesAfter(const std::string& before, Edit edit) {
     test::writeFile(roomy.file(kMenuFileName), before);
     save(roomy.path(), edit);
     return test::readFile(roomy.file(kMenuFileName));
-}
-
-std::vector<std::string> entriesOf(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // --- the small disk ---

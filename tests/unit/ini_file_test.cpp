@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 
 #include "menufile/atomic_file.h"
@@ -23,6 +22,7 @@
 namespace quorel {
 namespace {
 
+using test::entriesOf;
 using test::readFile;
 using test::TempDir;
 using test::ImmutableFile;
@@ -31,14 +31,6 @@ using test::writeFile;
 
 const std::string kName = "QUOREL.INI";
 const std::string kBefore = "[OPTIONS]\r\nSpeed=50\r\n\r\n[MENU1]\r\nA=a\r\n";
-
-std::set<std::string> entriesOf(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        names.insert(e.path().filename().string());
-    }
-    return names;
-}
 
 void expectWriteFailure(IniFile& ini) {
     try {
@@ -97,7 +89,7 @@ TEST(IniCommit, ASymlinkStaysAndItsTargetIsWritten) {
     EXPECT_EQ(std::filesystem::read_symlink(dir.file(kName)), "dotfiles/quorel.ini");
     EXPECT_EQ(readFile(dir.file("dotfiles/quorel.ini")),
               "[OPTIONS]\r\nSpeed=10\r\n\r\n[MENU1]\r\nA=a\r\n");
-    EXPECT_EQ(entriesOf(dir.file("dotfiles")), std::set<std::string>{"quorel.ini"});
+    EXPECT_EQ(entriesOf(dir.file("dotfiles")), std::vector<std::string>{"quorel.ini"});
 }
 
 TEST(IniCommit, ModeAndOwnerAreKept) {
@@ -124,7 +116,7 @@ TEST(IniCommit, AnUnwritableFileFailsAndStaysAsItWas) {
     if (!lock.ok()) GTEST_SKIP() << "no immutable flag on this file system";
     expectWriteFailure(ini);
     EXPECT_EQ(readFile(dir.file(kName)), kBefore);
-    EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{kName});
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{kName});
 }
 
 TEST(IniCommit, AnUnwritableDirectoryFailsAndLeavesNoTemporaryFile) {
@@ -136,7 +128,7 @@ TEST(IniCommit, AnUnwritableDirectoryFailsAndLeavesNoTemporaryFile) {
     if (!lock.ok()) GTEST_SKIP() << "no immutable flag on this file system";
     expectWriteFailure(ini);
     EXPECT_EQ(readFile(dir.file(kName)), kBefore);
-    EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{kName});
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{kName});
 }
 
 // A user who may write the directory but not the file: a rename would get
@@ -164,7 +156,7 @@ TEST(IniCommit, AReadOnlyFileFailsForAnOrdinaryUser) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write succeeded, 3: could not drop privileges";
     EXPECT_EQ(readFile(dir.file(kName)), kBefore);
-    EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{kName});
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{kName});
 }
 
 TEST(IniCommit, ADirectoryInTheFilesPlaceReadsEmptyAndFailsToWrite) {
@@ -194,7 +186,7 @@ TEST(AtomicFile, AWriteClearsTemporaryFilesThatAKilledWriterLeft) {
     writeFile(dir.file(".WIN.INI.abcdef"), "another file's");
     replaceFileAtomically(dir.file(kName), "[A]\r\n", kName);
     EXPECT_EQ(entriesOf(dir.path()),
-              (std::set<std::string>{kName, ".QUOREL.INI.notours", ".WIN.INI.abcdef"}));
+              (std::vector<std::string>{".QUOREL.INI.notours", ".WIN.INI.abcdef", kName}));
     EXPECT_EQ(readFile(dir.file(kName)), "[A]\r\n");
 }
 
@@ -205,7 +197,7 @@ TEST(AtomicFile, CreateWholeNeverReplacesAFile) {
     EXPECT_EQ(readFile(dir.file(kName)), "");
     EXPECT_TRUE(createFileWhole(dir.file("other"), "new", kName));
     EXPECT_EQ(readFile(dir.file("other")), "new");
-    EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{kName, "other"}));
+    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{kName, "other"}));
 }
 
 TEST(AtomicFile, ReplaceCreatesAMissingFileWithTheUsualMode) {

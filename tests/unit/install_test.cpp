@@ -16,9 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using quorel::test::readFile;
 
 struct Outcome {
     int status = -1;
@@ -36,11 +39,6 @@ std::string quoted(const std::string& text) {
         }
     }
     return result + "'";
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Runs a shell command line, keeping its standard output and error apart.

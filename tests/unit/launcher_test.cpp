@@ -18,25 +18,16 @@
 #include <thread>
 
 #include "support/fake_platform.h"
+#include "support/wait.h"
 
 namespace quorel::posix {
 namespace {
 
 using quorel::test::readFile;
 using quorel::test::TempDir;
+using quorel::test::waitFor;
 using quorel::test::writeFile;
 using namespace std::chrono_literals;
-
-// Polls for a condition, at most `bound`.
-template <class Condition>
-bool waitFor(Condition condition, std::chrono::milliseconds bound = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 bool hasChildren() { return ::waitpid(-1, nullptr, WNOHANG) != -1 || errno != ECHILD; }
 

@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 
 #include "widget/support/form_fixture.h"
 
@@ -17,24 +16,6 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const std::vector<Entry> kFiveRows{{"A", "a"}, {"B", "b"}, {"C", "c"}, {"D", "d"}, {"E", "e"}};
-
-// The key lines of a section as the file holds them; nothing when the file
-// has no such section.
-std::optional<Lines> sectionLines(const std::string& bytes, const std::string& section) {
-    std::istringstream in(bytes);
-    std::optional<Lines> lines;
-    bool inSection = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line.front() == '[') {
-            inSection = line == "[" + section + "]";
-            if (inSection) lines.emplace();
-        } else if (inSection && !line.empty()) {
-            lines->push_back(line);
-        }
-    }
-    return lines;
-}
 
 std::optional<Qt::CursorShape> overrideCursor() {
     const QCursor* cursor = QGuiApplication::overrideCursor();

@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QTimer>
 #include <optional>
-#include <sstream>
 
 #include "menufile/menu_file.h"
 #include "widget/support/form_fixture.h"
@@ -19,25 +18,6 @@ namespace quorel::test {
 namespace {
 
 const std::vector<Entry> kFiveRows{{"A", "a"}, {"B", "b"}, {"C", "c"}, {"D", "d"}, {"E", "e"}};
-
-// The key lines of a section as the file holds them; nothing when the file
-// has no such section.
-std::optional<std::vector<std::string>> sectionLines(const std::string& bytes,
-                                                     const std::string& section) {
-    std::istringstream in(bytes);
-    std::optional<std::vector<std::string>> lines;
-    bool inSection = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line.front() == '[') {
-            inSection = line == "[" + section + "]";
-            if (inSection) lines.emplace();
-        } else if (inSection && !line.empty()) {
-            lines->push_back(line);
-        }
-    }
-    return lines;
-}
 
 using Lines = std::vector<std::string>;
 

@@ -1,15 +1,12 @@
 #pragma once
-// Waiting for something a test can observe, with a bound, never a fixed sleep.
+// Waiting for something a test can observe, with a bound, never a fixed
+// sleep: the shelf's waitFor, under the end-to-end library's namespace.
 
-#include <chrono>
-#include <functional>
+#include "support/wait.h"
 
 namespace quorel::e2e {
 
 using namespace std::chrono_literals;
-
-// Asks the condition every few milliseconds until it holds (true) or the
-// bound has passed (false). The condition is asked once more at the bound.
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = 10s);
+using test::waitFor;
 
 }  // namespace quorel::e2e
