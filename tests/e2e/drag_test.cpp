@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,17 +40,7 @@ struct Drag {
     }
 };
 
-class ShiftDrag : public SessionTest, public ::testing::WithParamInterface<Drag> {
-protected:
-    std::string panelState() const {
-        const auto geometry = shownGeometry(x(), panelTitle);
-        if (!geometry) return "the panel is not shown";
-        std::ostringstream text;
-        text << "the panel is shown, " << *geometry;
-        return text.str();
-    }
-
-};
+class ShiftDrag : public SessionTest, public ::testing::WithParamInterface<Drag> {};
 
 TEST_P(ShiftDrag, MovesTheEntryAboveTheRowUnderThePointerAndSaves) {
     const Drag drag = GetParam();
@@ -59,7 +48,7 @@ TEST_P(ShiftDrag, MovesTheEntryAboveTheRowUnderThePointerAndSaves) {
     ASSERT_TRUE(quorel_->waitForStrip()) << "no strip within 20 s\n" << quorel_->log();
     click(x(), 500, 0, Button::Left);
     ASSERT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == fiveRowsAtX500; }))
-        << "expected menu 1 at rest, " << fiveRowsAtX500 << "; " << panelState();
+        << "expected menu 1 at rest, " << fiveRowsAtX500 << "; " << panelState(x());
 
     // The selection follows the pointer, so the press lands on the row it
     // points at and the release on the row it was moved to. The moves go in
@@ -79,7 +68,7 @@ TEST_P(ShiftDrag, MovesTheEntryAboveTheRowUnderThePointerAndSaves) {
     const std::string written = quorel_->readConfigFile("QUOREL.INI");
     EXPECT_EQ(written, expected) << "QUOREL.INI:\n" << shown(written);
     // A drag runs nothing: the panel stays where it rests.
-    EXPECT_EQ(shownGeometry(x(), panelTitle), fiveRowsAtX500) << panelState();
+    EXPECT_EQ(shownGeometry(x(), panelTitle), fiveRowsAtX500) << panelState(x());
 }
 
 INSTANTIATE_TEST_SUITE_P(, ShiftDrag,

@@ -115,13 +115,6 @@ protected:
             << hex(panel.value_or(0));
     }
 
-    std::string panelState() const {
-        const auto geometry = shownGeometry(x(), panelTitle);
-        if (!geometry) return "the panel is not shown";
-        std::ostringstream text;
-        text << "the panel is shown, " << *geometry;
-        return text.str();
-    }
 
     void expectFile(const std::string& expected) {
         waitFor([&] { return quorel_->readConfigFile("QUOREL.INI") == expected; });
@@ -138,7 +131,7 @@ protected:
             return panel && geometryOf(x(), *panel) == oneRowAtX500;
         });
         if (!atRest) {
-            ADD_FAILURE() << "expected the panel at rest, " << oneRowAtX500 << "; " << panelState();
+            ADD_FAILURE() << "expected the panel at rest, " << oneRowAtX500 << "; " << panelState(x());
             return 0;
         }
         return *panel;
@@ -182,7 +175,7 @@ TEST_F(EditKeys, MiddleClickOnAnEmptyMenu2AsksForTheFirstEntryAndStoresIt) {
                 384 <= std::max(clientCentreY, frameCentreY) + 2)
         << "dialog " << *client << ", frame " << *frame << ": not centred vertically on 384";
     // The menu is empty, so the panel is not shown yet.
-    EXPECT_FALSE(findWindow(x(), panelTitle, Visibility::Viewable)) << panelState();
+    EXPECT_FALSE(findWindow(x(), panelTitle, Visibility::Viewable)) << panelState(x());
 
     ASSERT_NO_FATAL_FAILURE(answer(textDialog, "Hello"));
     const WindowId commandDialog = waitForDialog(textDialog);
@@ -191,7 +184,7 @@ TEST_F(EditKeys, MiddleClickOnAnEmptyMenu2AsksForTheFirstEntryAndStoresIt) {
 
     expectFile(options + "[MENU2]\r\nHello=xmessage hello world\r\n");
     EXPECT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == oneRowAtX500; }))
-        << "expected the panel with its one row at rest, " << oneRowAtX500 << "; " << panelState();
+        << "expected the panel with its one row at rest, " << oneRowAtX500 << "; " << panelState(x());
     expectFocusOnThePanel();
 }
 
@@ -215,7 +208,7 @@ TEST_F(EditKeys, ContextMenuChangeClickedChangesTheRowInTheFile) {
     ASSERT_NO_FATAL_FAILURE(answer(commandDialog, "xmessage hi"));
 
     expectFile(options + "[MENU2]\r\nGreeting=xmessage hi\r\n");
-    EXPECT_EQ(shownGeometry(x(), panelTitle), oneRowAtX500) << panelState();
+    EXPECT_EQ(shownGeometry(x(), panelTitle), oneRowAtX500) << panelState(x());
     expectFocusOnThePanel();
 }
 
@@ -236,7 +229,7 @@ TEST_F(EditKeys, AnotherProgramActivatedDuringTheChangeDialogLeavesThePanelInPla
     // deactivation (which arrives some 0.2 s after the focus left); watch it
     // for well beyond that.
     EXPECT_FALSE(waitFor([&] { return shownGeometry(x(), panelTitle) != oneRowAtX500; }, 2s))
-        << "the panel left its resting place while the dialog was open; " << panelState();
+        << "the panel left its resting place while the dialog was open; " << panelState(x());
     EXPECT_TRUE(isViewable(x(), textDialog));
 
     activate(x(), textDialog);
@@ -246,7 +239,7 @@ TEST_F(EditKeys, AnotherProgramActivatedDuringTheChangeDialogLeavesThePanelInPla
     ASSERT_NO_FATAL_FAILURE(answer(commandDialog, "xmessage world"));
 
     expectFile(options + "[MENU2]\r\nWorld=xmessage world\r\n");
-    EXPECT_EQ(shownGeometry(x(), panelTitle), oneRowAtX500) << panelState();
+    EXPECT_EQ(shownGeometry(x(), panelTitle), oneRowAtX500) << panelState(x());
     expectFocusOnThePanel();
 }
 

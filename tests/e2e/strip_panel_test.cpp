@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "e2e/support/e2e.h"
@@ -64,13 +63,6 @@ protected:
 
     bool panelRestsAt(const WindowGeometry& place) const { return shownGeometry(x(), panelTitle) == place; }
     bool panelHidden() const { return !findWindow(x(), panelTitle, Visibility::Viewable); }
-    std::string panelState() const {
-        const auto geometry = shownGeometry(x(), panelTitle);
-        if (!geometry) return "the panel is not shown";
-        std::ostringstream text;
-        text << "the panel is shown, " << *geometry;
-        return text.str();
-    }
 
     WindowId strip_ = 0;
 };
@@ -151,28 +143,28 @@ TEST_F(StripPanel, LeftClickDropsMenu1CentredOnTheClickAndEscHidesIt) {
     ASSERT_NO_FATAL_FAILURE(startWithMenus());
     click(x(), 500, 0, Button::Left);
     ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu1AtX500); }))
-        << "expected the panel at rest, " << menu1AtX500 << "; " << panelState();
+        << "expected the panel at rest, " << menu1AtX500 << "; " << panelState(x());
 
     key(x(), "Escape");
-    EXPECT_TRUE(waitFor([&] { return panelHidden(); })) << panelState();
+    EXPECT_TRUE(waitFor([&] { return panelHidden(); })) << panelState(x());
 }
 
 TEST_F(StripPanel, RightClickNearTheLeftEdgeDropsMenu3AtTheEdge) {
     ASSERT_NO_FATAL_FAILURE(startWithMenus());
     click(x(), 30, 0, Button::Right);
     ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu3AtX30); }))
-        << "expected the panel at rest, " << menu3AtX30 << "; " << panelState();
+        << "expected the panel at rest, " << menu3AtX30 << "; " << panelState(x());
     screenshot(x(), "menu3-open");
 }
 
 TEST_F(StripPanel, ClickWhilePanelShowsSwitchesToTheNewMenuAndPlace) {
     ASSERT_NO_FATAL_FAILURE(startWithMenus());
     click(x(), 30, 0, Button::Right);
-    ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu3AtX30); })) << panelState();
+    ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu3AtX30); })) << panelState(x());
 
     click(x(), 500, 0, Button::Left);
     EXPECT_TRUE(waitFor([&] { return panelRestsAt(menu1AtX500); }))
-        << "expected the panel at rest, " << menu1AtX500 << "; " << panelState();
+        << "expected the panel at rest, " << menu1AtX500 << "; " << panelState(x());
 }
 
 TEST_F(StripPanel, ActivatingAnotherProgramSlidesThePanelAway) {
@@ -182,10 +174,10 @@ TEST_F(StripPanel, ActivatingAnotherProgramSlidesThePanelAway) {
     ASSERT_TRUE(waitFor([&] { return isActiveAndFocused(x(), strip_); }))
         << "the strip did not take the focus at start";
     click(x(), 500, 0, Button::Left);
-    ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu1AtX500); })) << panelState();
+    ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu1AtX500); })) << panelState(x());
 
     activate(x(), other.window());
-    EXPECT_TRUE(waitFor([&] { return panelHidden(); })) << panelState();
+    EXPECT_TRUE(waitFor([&] { return panelHidden(); })) << panelState(x());
     EXPECT_TRUE(isViewable(x(), strip_));
 }
 
@@ -199,11 +191,11 @@ TEST_F(StripPanel, ClickWhileAnotherProgramIsActiveDropsThePanelEveryTime) {
         click(x(), 500, 0, Button::Left);
         ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu1AtX500); }))
             << "round " << round << ": expected the panel at rest, " << menu1AtX500 << "; "
-            << panelState() << "; active window " << hex(activeWindow(x()).value_or(0))
+            << panelState(x()) << "; active window " << hex(activeWindow(x()).value_or(0))
             << " (the other program is " << hex(other.window()) << ")";
         key(x(), "Escape");
         ASSERT_TRUE(waitFor([&] { return panelHidden(); }))
-            << "round " << round << ": Esc left " << panelState() << "; keyboard focus on "
+            << "round " << round << ": Esc left " << panelState(x()) << "; keyboard focus on "
             << hex(focusedWindow(x()).value_or(0)) << ", active window "
             << hex(activeWindow(x()).value_or(0)) << " (the strip is " << hex(strip_)
             << ", the other program " << hex(other.window()) << ")";

@@ -17,6 +17,7 @@
 //   process.h        Child (own process group, SIGTERM then SIGKILL, exit status),
 //                    Environment, run() for a tool with its output and a bound
 //   wait.h           waitFor(condition, bound): poll until it holds; never a fixed sleep
+//                    (the shelf's, tests/support/wait.h)
 //   x_session.h      XSession: the server and the window manager, tool() to run X
 //                    tools on its display, startClient() for other X programs
 //   quorel_process.h QuorelProcess: the program with a fresh HOME/XDG_CONFIG_HOME,
@@ -28,6 +29,7 @@
 //                    key, typeText, activate, maximize
 //   screen.h         screenshot(name) into the artefacts, pixelAt(x, y)
 //   other_program.h  OtherProgram: another application's window (xmessage)
+//   panel_state.h    panelState(x): the panel's place, for failure messages
 //   artifacts.h      artifactPath, keepArtifact, currentTestName
 //
 // Failures: the constructors and the driving calls throw std::runtime_error
@@ -40,6 +42,7 @@
 #include "e2e/support/artifacts.h"
 #include "e2e/support/input.h"
 #include "e2e/support/other_program.h"
+#include "e2e/support/panel_state.h"
 #include "e2e/support/process.h"
 #include "e2e/support/quorel_process.h"
 #include "e2e/support/screen.h"
