@@ -9,10 +9,12 @@
 
 #include "menufile/ini_file.h"
 #include "support/fake_platform.h"
+#include "support/param_name.h"
 
 namespace quorel {
 namespace {
 
+using test::paramName;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
@@ -27,6 +29,8 @@ struct ReadCase {
     std::string key;
     std::optional<std::string> expected;  // nothing: the default comes back
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.rule; }
 
 class ProfileRead : public ::testing::TestWithParam<ReadCase> {};
 
@@ -76,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NUL bytes are ordinary", "[S]\nk=a\0b\n"s, "S", "k", "a\0b"s},
         ReadCase{"no cut-off at 1023", "[S]\nk=" + std::string(5000, 'x') + "\n", "S", "k",
                  std::string(5000, 'x')}),
-    [](const auto& p) { return "case" + std::to_string(p.index); });
+    [](const auto& row) { return paramName(row.param.rule); });
 
 TEST(ProfileList, GivesEveryKeyLineInFileOrderAsSpelled) {
     TempDir dir;
@@ -111,6 +115,11 @@ struct IntegerCase {
     long expected;
 };
 
+std::string lineOf(const IntegerCase& c) { return c.line ? c.line : "no line"; }
+void PrintTo(const IntegerCase& c, std::ostream* out) {
+    *out << '"' << lineOf(c) << "\" reads as " << c.expected;
+}
+
 class ProfileInteger : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(ProfileInteger, DecimalOrHexElseTheDefault) {
@@ -131,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         IntegerCase{"Speed=$", 30}, IntegerCase{"Speed=$-1", 30}, IntegerCase{"Speed=0x-1", 30},
         IntegerCase{"Speed=- 5", 30}, IntegerCase{"Speed=+-5", 30}, IntegerCase{"Speed=1.5", 30},
         IntegerCase{"Speed=99999999999999999999", 30}),
-    [](const auto& p) { return "case" + std::to_string(p.index); });
+    [](const auto& row) { return paramName(lineOf(row.param), true); });
 
 TEST(ProfileFlag, ZeroIsOffAnyNumberOnElseTheDefault) {
     TempDir dir;
@@ -152,6 +161,8 @@ struct WriteCase {
     std::function<void(IniFile&)> edit;
     std::string after;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.rule; }
 
 class ProfileWrite : public ::testing::TestWithParam<WriteCase> {};
 
@@ -236,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                       i.replaceSection("M", {{"c", "3"}});
                   },
                   "[X]\n[M]\r\nc=3\r\n"}),
-    [](const auto& p) { return "case" + std::to_string(p.index); });
+    [](const auto& row) { return paramName(row.param.rule); });
 
 TEST(ProfileWrite, ReadsSeeEditsBeforeCommitAndTheFileWaitsForIt) {
     TempDir dir;

@@ -4,8 +4,11 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ostream>
+#include <string>
 
 #include "menufile/menu_file.h"
+#include "support/param_name.h"
 #include "widget/support/form_fixture.h"
 
 namespace quorel::test {
@@ -35,6 +38,19 @@ struct ButtonCase {
     int rows;
 };
 
+std::string buttonName(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton: return "left";
+        case Qt::MiddleButton: return "middle";
+        case Qt::RightButton: return "right";
+        default: return "other";
+    }
+}
+std::string ruleOf(const ButtonCase& c) {
+    return buttonName(c.button) + " button drops menu " + std::to_string(c.menuNo);
+}
+void PrintTo(const ButtonCase& c, std::ostream* out) { *out << ruleOf(c); }
+
 class StripButtonTest : public StripTest, public ::testing::WithParamInterface<ButtonCase> {};
 
 TEST_P(StripButtonTest, EachButtonDropsItsMenuCentredOnTheClick) {
@@ -50,7 +66,8 @@ TEST_P(StripButtonTest, EachButtonDropsItsMenuCentredOnTheClick) {
 INSTANTIATE_TEST_SUITE_P(Buttons, StripButtonTest,
                          ::testing::Values(ButtonCase{Qt::LeftButton, 1, 1},
                                            ButtonCase{Qt::MiddleButton, 2, 2},
-                                           ButtonCase{Qt::RightButton, 3, 3}));
+                                           ButtonCase{Qt::RightButton, 3, 3}),
+                         [](const auto& row) { return paramName(ruleOf(row.param)); });
 
 TEST_F(StripTest, AClickWhileAMenuShowsShowsTheNewMenuAtTheNewPlaceWithoutSlidingOut) {
     showMenu(1, 500);
