@@ -88,6 +88,7 @@ TEST_F(DragTest, MovesTheEntryAboveTheRowItIsReleasedOver) {
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.from) + " onto row " + std::to_string(c.to) +
                      ", modifiers " + std::to_string(c.modifiers.toInt()));
+        platform.clearRecords();
         openMenu(kFiveRows);
         press(c.from, c.modifiers);
         EXPECT_EQ(overrideCursor(), Qt::DragMoveCursor);

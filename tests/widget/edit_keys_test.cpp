@@ -40,8 +40,17 @@ protected:
         for (const DialogShown& d : platform.dialogs) shown.push_back(d.prompt);
         return shown;
     }
-    void TearDown() override {
+    // Each case of a test that runs several starts from clean records; the
+    // captions of the dialogs so far are checked first, as at the test's end.
+    void startCase() {
+        expectOwnCaptions();
+        platform.clearRecords();
+    }
+    void expectOwnCaptions() const {
         for (const DialogShown& d : platform.dialogs) EXPECT_EQ(d.caption, "Quorel");
+    }
+    void TearDown() override {
+        expectOwnCaptions();
         EXPECT_EQ(platform.unusedAnswers(), 0u) << "a scripted dialog never came";
         EXPECT_TRUE(platform.failures.empty()) << platform.failures.front();
     }
@@ -59,7 +68,7 @@ TEST_F(EditKeysTest, CancellingTheTextNeverAsksForTheCommandAndSavesTheMenuUncha
     };
     for (const Case& c : {Case{'+', ""}, Case{'_', ""}, Case{'=', "A"}}) {
         SCOPED_TRACE(std::string("key ") + c.key);
-        platform.dialogs.clear();
+        startCase();
         openMenu(kWithSeparator, 0);
         platform.cancel("Text in menu:");
         typeChar(c.key);
@@ -77,7 +86,7 @@ TEST_F(EditKeysTest, ConfirmingTheTextButCancellingTheCommandChangesNothing) {
     for (const char key : {'+', '_', '='}) {
         SCOPED_TRACE(std::string("key ") + key);
         openMenu(kWithSeparator, 2);
-        platform.dialogs.clear();
+        startCase();
         platform.answer("Text in menu:", "New");
         platform.cancel("Command:");
         typeChar(key);
@@ -107,7 +116,7 @@ TEST_F(EditKeysTest, AQuestionMarkCommandIsReplacedByThePickedProgram) {
     for (const Case& c : cases) {
         SCOPED_TRACE("command \"" + c.typed + "\"");
         openMenu({{"A", "a"}}, 0);
-        platform.filePickers = 0;
+        startCase();
         platform.answer("Text in menu:", "New");
         platform.answer("Command:", c.typed);
         if (c.pickers > 0) platform.pickFile(c.picked);
@@ -164,7 +173,7 @@ TEST_F(EditKeysTest, DeleteNeedsTheTextConfirmedExactlyAsItStands) {
     const Case cases[] = {{"C", true}, {"c", false}, {"C ", false}, {"", false}, {"CC", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE("answered \"" + c.answered + "\"");
-        platform.dialogs.clear();
+        startCase();
         openMenu(kFiveRows, 2);
         const int height = panel().Height();
         platform.answer("Delete:", c.answered);
@@ -198,6 +207,7 @@ TEST_F(EditKeysTest, DeleteSelectsTheFollowingRowOrTheNewLastRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row));
+        startCase();
         openMenu(kFiveRows, c.row);
         platform.answer("Delete:", kFiveRows[static_cast<size_t>(c.row)].first);
         typeChar('-');
@@ -249,7 +259,7 @@ TEST_F(EditKeysTest, ChangeKeepsTheSizeAndStartsFromTheRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row));
-        platform.dialogs.clear();
+        startCase();
         openMenu(kWithSeparator, c.row);
         const QRect place = panel().geometry();
         platform.answer("Text in menu:", "X");
@@ -294,8 +304,7 @@ TEST_F(EditKeysTest, WorkdirectoryIsRefusedForACommandLineTheFileCannotKeepAsAKe
     const std::string others = "[WORKDIRECTORY]\r\nrun b=/srv/b\r\n";
     for (const std::string command : {"env A=1 prog", "[x] prog", ";prog"}) {
         SCOPED_TRACE(command);
-        platform.messages.clear();
-        platform.dialogs.clear();
+        startCase();
         openMenu({{"A", command}}, 0, others);
         typeChar('|');
         EXPECT_TRUE(platform.dialogs.empty());
@@ -317,8 +326,7 @@ TEST_F(EditKeysTest, WorkdirectoryCancelledOnAFreshFileWritesNoSection) {
 TEST_F(EditKeysTest, ATextTheFileCannotKeepIsRefusedAndAskedForAgainAsTyped) {
     for (const std::string refused : {"a=b", "_x", ";x", "[x", "  _x  "}) {
         SCOPED_TRACE("text \"" + refused + "\"");
-        platform.dialogs.clear();
-        platform.messages.clear();
+        startCase();
         openMenu({{"A", "a"}}, 0);
         platform.answer("Text in menu:", refused);
         platform.answer("Text in menu:", "  Fine  ");
@@ -350,6 +358,7 @@ TEST_F(EditKeysTest, LongNonAsciiAndBlankEntriesComeBackFromTheFileAsEntered) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("text \"" + c.text + "\"");
+        startCase();
         openMenu({{"A", "a"}}, 0);
         platform.answer("Text in menu:", c.text);
         platform.answer("Command:", c.command);
@@ -385,6 +394,7 @@ TEST_F(EditKeysTest, AnUnwritableMenuFileIsReportedAndLosesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("key ") + c.key);
+        startCase();
         openMenu({{"A", "a"}, {"B", "b"}}, 1);
         const std::string before = readIni();
         {
@@ -405,6 +415,7 @@ TEST_F(EditKeysTest, AnUnwritableMenuFileIsReportedAndLosesNothing) {
 TEST_F(EditKeysTest, WithNoRowSelectedOnlyUnderscoreDoesAnything) {
     for (const char key : {'+', '=', '-', '|'}) {
         SCOPED_TRACE(std::string("key ") + key);
+        startCase();
         openMenu(kWithSeparator, -1);
         const std::string before = readIni();
         typeChar(key);
@@ -450,6 +461,7 @@ TEST_F(EditKeysTest, EachContextMenuItemDoesExactlyItsKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
+        startCase();
         openMenu(kFiveRows, 1);
         for (const auto& [prompt, text] : c.answers) platform.answer(prompt, text);
         (panel().*c.action)->trigger();
