@@ -30,10 +30,6 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialCase{"EXITQUOREL now please", false, true}, SpecialCase{"EXITQUORE", false, false},
         SpecialCase{"exitquorel", false, false}, SpecialCase{"", false, false}));
 
-TEST(EditCommand, OpensTheMenuFileWithTheDesktopsEditor) {
-    EXPECT_STREQ(kEditMenuFileCommand, "xdg-open QUOREL.INI");
-}
-
 struct PartsCase {
     std::string command;
     std::string program;

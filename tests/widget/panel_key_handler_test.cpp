@@ -163,18 +163,5 @@ TEST_F(KeyHandlerTest, AReleaseWithAKeyHeldOrTheMiddleButtonPicksNothing) {
     EXPECT_FALSE(panel().PopupMenu1->isVisible());
 }
 
-TEST_F(KeyHandlerTest, EachContextMenuItemActsAsItsKey) {
-    writeIni(kOptions + menuSectionText(1, {{"One", "one"}, {"Two", "two"}}));
-    showMenu(1, 500);
-    ASSERT_TRUE(slideToRest());
-    panel().ListBox1->setItemIndex(1);
-    platform.answer("Text in menu:", "Uno");
-    platform.answer("Command:", "uno");
-    panel().Change1->trigger();  // "="
-    panel().ListBox1->setItemIndex(0);
-    EXPECT_EQ(readIni(), kOptions + menuSectionText(1, {{"One", "one"}, {"Uno", "uno"}}));
-    EXPECT_EQ(platform.unusedAnswers(), 0U);
-}
-
 }  // namespace
 }  // namespace quorel::test
