@@ -59,7 +59,8 @@ std::optional<std::vector<std::string>> sectionLines(const std::string& bytes,
 std::vector<std::pair<std::string, std::string>> sectionEntries(const std::string& bytes,
                                                                 const std::string& section) {
     std::vector<std::pair<std::string, std::string>> entries;
-    for (const std::string& line : sectionLines(bytes, section).value_or(std::vector<std::string>{})) {
+    for (const std::string& line :
+         sectionLines(bytes, section).value_or(std::vector<std::string>{})) {
         const auto equals = line.find('=');
         if (equals != std::string::npos)
             entries.emplace_back(line.substr(0, equals), line.substr(equals + 1));

@@ -9,8 +9,20 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quorel::test {
+
+// The name of a character that is not a letter or digit.
+inline std::string spelledOut(char c) {
+    static constexpr std::pair<char, const char*> kNames[] = {
+        {' ', "blank"}, {'\t', "tab"},  {'_', "underscore"}, {'=', "eq"},         {'$', "dollar"},
+        {'-', "minus"}, {'+', "plus"},  {'.', "dot"},        {';', "semicolon"},  {'#', "hash"},
+        {'[', "open"},  {']', "close"}, {'"', "quote"},      {'\'', "apostrophe"}};
+    for (const auto& [character, name] : kNames)
+        if (character == c) return name;
+    return "x" + std::to_string(static_cast<unsigned char>(c));
+}
 
 // Letters and digits stay. In prose a run of blanks and of the punctuation
 // of a sentence (, : ( ) ! ? ' -) becomes one '_'; any other character is
@@ -33,23 +45,7 @@ inline std::string paramName(std::string_view rule, bool spellBlanks = false) {
         } else if (!spellBlanks && prose.find(c) != std::string_view::npos) {
             if (!name.empty() && name.back() != '_') name += '_';
         } else {
-            switch (c) {
-                case ' ': word("blank"); break;
-                case '\t': word("tab"); break;
-                case '_': word("underscore"); break;
-                case '=': word("eq"); break;
-                case '$': word("dollar"); break;
-                case '-': word("minus"); break;
-                case '+': word("plus"); break;
-                case '.': word("dot"); break;
-                case ';': word("semicolon"); break;
-                case '#': word("hash"); break;
-                case '[': word("open"); break;
-                case ']': word("close"); break;
-                case '"': word("quote"); break;
-                case '\'': word("apostrophe"); break;
-                default: word("x" + std::to_string(u)); break;
-            }
+            word(spelledOut(c));
         }
     }
     while (!name.empty() && name.back() == '_') name.pop_back();

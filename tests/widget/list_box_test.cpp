@@ -26,11 +26,17 @@ static_assert(!QtRowsReachable<TListBox>, "rows added by Qt's calls would be sav
 // The forms' Show/Close/Height are their own; Qt's calls of the same name
 // but for case are out of reach from outside the form.
 template <class Form>
-concept QtShowReachable = requires(Form& form) { form.show(); };
+concept QtShowReachable = requires(Form& form) {
+    form.show();
+};
 template <class Form>
-concept QtCloseReachable = requires(Form& form) { form.close(); };
+concept QtCloseReachable = requires(Form& form) {
+    form.close();
+};
 template <class Form>
-concept QtHeightReachable = requires(const Form& form) { form.height(); };
+concept QtHeightReachable = requires(const Form& form) {
+    form.height();
+};
 static_assert(QtShowReachable<QWidget> && QtCloseReachable<QWidget> && QtHeightReachable<QWidget>);
 static_assert(!QtShowReachable<TUserForm> && !QtCloseReachable<TUserForm>);
 static_assert(!QtHeightReachable<TUserForm>);
@@ -43,8 +49,8 @@ TEST(ListBox, RowsReadBackTheBytesTheyWereGiven) {
     EXPECT_EQ(list.rows(), rows);
     list.insert(1, "Shell");
     list.append("Last");
-    EXPECT_EQ(list.rows(), (std::vector<std::string>{"Editor", "Shell", "", std::string("caf\xe9", 4),
-                                                      "Notes", "Last"}));
+    EXPECT_EQ(list.rows(), (std::vector<std::string>{"Editor", "Shell", "",
+                                                     std::string("caf\xe9", 4), "Notes", "Last"}));
 }
 
 TEST(ListBox, ARowMadeByQtReadsBackAsItsShownText) {

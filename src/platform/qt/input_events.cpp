@@ -8,10 +8,14 @@ namespace quorel {
 
 std::optional<MouseButton> mouseButtonOf(const QMouseEvent& event) {
     switch (event.button()) {
-        case Qt::LeftButton: return MouseButton::Left;
-        case Qt::RightButton: return MouseButton::Right;
-        case Qt::MiddleButton: return MouseButton::Middle;
-        default: return std::nullopt;
+        case Qt::LeftButton:
+            return MouseButton::Left;
+        case Qt::RightButton:
+            return MouseButton::Right;
+        case Qt::MiddleButton:
+            return MouseButton::Middle;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -31,9 +35,12 @@ ShiftState shiftStateOf(const QMouseEvent& event) {
 std::optional<char> typedCharacter(const QKeyEvent& event) {
     switch (event.key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: return char{13};
-        case Qt::Key_Escape: return char{27};
-        default: break;
+        case Qt::Key_Enter:
+            return char{13};
+        case Qt::Key_Escape:
+            return char{27};
+        default:
+            break;
     }
     const QByteArray text = event.text().toUtf8();
     if (text.isEmpty()) return std::nullopt;

@@ -14,7 +14,7 @@ struct ShiftState {
     bool shift = false;
     bool alt = false;
     bool ctrl = false;
-    bool left = false;    // buttons still held, the one of the event excluded
+    bool left = false;  // buttons still held, the one of the event excluded
     bool right = false;
     bool middle = false;
     bool empty() const { return !shift && !alt && !ctrl && !left && !right && !middle; }
