@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QStyledItemDelegate>
 
 #include "platform/failure.h"
@@ -23,9 +25,7 @@ Failure indexOutOfBounds(int row) {
     return Failure("List index out of bounds (" + std::to_string(row) + ")");
 }
 
-ShiftState shiftStateOf(const QMouseEvent& event) {
-    const Qt::KeyboardModifiers mods = event.modifiers();
-    const Qt::MouseButtons held = event.buttons() & ~event.button();
+ShiftState shiftStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons held) {
     ShiftState s;
     s.shift = mods.testFlag(Qt::ShiftModifier);
     s.alt = mods.testFlag(Qt::AltModifier);
@@ -34,6 +34,10 @@ ShiftState shiftStateOf(const QMouseEvent& event) {
     s.right = held.testFlag(Qt::RightButton);
     s.middle = held.testFlag(Qt::MiddleButton);
     return s;
+}
+
+ShiftState shiftStateOf(const QMouseEvent& event) {
+    return shiftStateOf(event.modifiers(), event.buttons() & ~event.button());
 }
 
 bool buttonOf(const QMouseEvent& event, MouseButton& button) {
@@ -162,6 +166,18 @@ void TListBox::mousePressEvent(QMouseEvent* event) {
 void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double click is a press like the first.
     mousePressEvent(event);
+}
+
+int TListBox::ScrollOffset() const { return verticalScrollBar()->value(); }
+
+void TListBox::wheelEvent(QWheelEvent* event) {
+    QListWidget::wheelEvent(event);
+    // The rows moved under a resting pointer: the selection follows it as
+    // if it had moved, so that it stays in view.
+    if (OnMouseMove) {
+        const QPoint p = event->position().toPoint();
+        OnMouseMove(shiftStateOf(event->modifiers(), event->buttons()), p.x(), p.y());
+    }
 }
 
 void TListBox::mouseMoveEvent(QMouseEvent* event) {

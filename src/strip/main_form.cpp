@@ -15,8 +15,10 @@
 #include "panel/user_form.h"
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
+#include "platform/screens.h"
 #include "platform/qt/x11_window_hints.h"
 #include "strip/about_form.h"
+#include "strip/top_edge.h"
 
 namespace quorel {
 
@@ -56,8 +58,10 @@ void TMainForm::FormCreate() {
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationInactive) guarded(platform_, [&] { ApplicationLeft(); });
             });
-    // The screen's width is read once: the strip is never resized later.
-    setGeometry(0, 0, platform_.screenWidth(), 1);
+    // The strip follows the monitors: their number, sizes and places change
+    // while programs run.
+    platform_.watchScreens([this] { guarded(platform_, [&] { ScreensChanged(); }); });
+    LayOutEdges();
     setWindowTitle(QCoreApplication::applicationName());
     UpdateLoadLine();
 }
@@ -75,15 +79,17 @@ void TMainForm::Timer1Timer() {
     }
 }
 
-void TMainForm::FormMouseDown(MouseButton Button, ShiftState /*Shift*/, int X, int /*Y*/) {
+void TMainForm::FormMouseDown(MouseButton Button, ShiftState /*Shift*/, int X, int Y) {
     switch (Button) {
         case MouseButton::Left: UserForm->FMenuNo = 1; break;
         case MouseButton::Middle: UserForm->FMenuNo = 2; break;
         case MouseButton::Right: UserForm->FMenuNo = 3; break;
     }
     if (UserForm->isVisible()) UserForm->Close();
-    // The strip starts at the screen's left edge: X is the screen's x.
-    UserForm->setLeft(X);
+    // The panel drops on the monitor of the click, centred on the click's x.
+    const QPoint at = origin_ + QPoint(X, Y);
+    UserForm->setScreen(screenAt(platform_.screens(), at.x(), at.y()));
+    UserForm->setLeft(at.x());
     UserForm->Show();
 }
 
@@ -98,7 +104,11 @@ void TMainForm::FormKeyPress(char& Key) {
     // A panel still showing would keep its rows under the new menu number and
     // save them there; close it first, as a click does.
     if (UserForm->isVisible()) UserForm->Close();
-    UserForm->setLeft(platform_.screenWidth() / 2);
+    // The middle of the monitor under the pointer.
+    const ScreenPoint pointer = platform_.pointerPosition();
+    const ScreenArea screen = screenAt(platform_.screens(), pointer.x, pointer.y);
+    UserForm->setScreen(screen);
+    UserForm->setLeft(screen.left + screen.width / 2);
     UserForm->Show();
 }
 
@@ -124,7 +134,9 @@ void TMainForm::AppDeactivate() {
     if (AboutForm != nullptr) AboutForm->Close();
 }
 
-void TMainForm::mousePressEvent(QMouseEvent* event) {
+void TMainForm::mousePressEvent(QMouseEvent* event) { pressAt(event, origin_); }
+
+void TMainForm::pressAt(QMouseEvent* event, QPoint edge) {
     MouseButton button{};
     switch (event->button()) {
         case Qt::LeftButton: button = MouseButton::Left; break;
@@ -141,7 +153,7 @@ void TMainForm::mousePressEvent(QMouseEvent* event) {
     shift.left = held.testFlag(Qt::LeftButton);
     shift.right = held.testFlag(Qt::RightButton);
     shift.middle = held.testFlag(Qt::MiddleButton);
-    const QPoint at = event->position().toPoint();
+    const QPoint at = event->position().toPoint() + edge - origin_;
     guarded(platform_, [&] { FormMouseDown(button, shift, at.x(), at.y()); });
     event->accept();
 }
