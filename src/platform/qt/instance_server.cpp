@@ -11,6 +11,7 @@
 namespace quorel {
 
 struct InstanceServer::Connection {
+    unsigned long long serial = 0;  // the order of arrival
     std::unique_ptr<QSocketNotifier> readable;
     std::unique_ptr<QTimer> silence;
     std::string received;
@@ -34,11 +35,19 @@ void InstanceServer::acceptAll() {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;  // EAGAIN: all taken; anything else: tried again at the next connection
         }
-        if (!posix::peerIsThisUser(fd) || static_cast<int>(connections_.size()) >= kMostConnections) {
+        if (!posix::peerIsThisUser(fd)) {
             ::close(fd);
             continue;
         }
+        // A crowd of connections that say nothing makes room for the newest.
+        if (static_cast<int>(connections_.size()) >= kMostConnections) {
+            auto oldest = connections_.begin();
+            for (auto it = connections_.begin(); it != connections_.end(); ++it)
+                if (it->second->serial < oldest->second->serial) oldest = it;
+            drop(oldest->first);
+        }
         auto connection = std::make_unique<Connection>();
+        connection->serial = ++arrivals_;
         connection->readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         connect(connection->readable.get(), &QSocketNotifier::activated, this,
                 [this, fd] { readFrom(fd); });

@@ -4,7 +4,7 @@
 // connection of this user and hands it to the handler, whose answer goes back.
 //
 // What a client can do is bounded: a peer of another user is dropped at
-// once, and so is any connection past the first few open at a time; a
+// once; of the connections open at a time only the newest few are kept; a
 // connection that sends anything but a request line, sends more than one
 // line's bytes, or stays silent for two seconds is closed without an answer.
 // Nothing but the parsed request reaches the handler.
@@ -47,6 +47,7 @@ private:
     Handler handler_;
     QSocketNotifier* listening_ = nullptr;
     std::map<int, std::unique_ptr<Connection>> connections_;
+    unsigned long long arrivals_ = 0;
 };
 
 }  // namespace quorel
