@@ -7,8 +7,11 @@ namespace quorel {
 
 namespace {
 
+// One line whatever the user typed: control characters are shown as '?'.
 std::string refusal(QString why) {
     if (why.endsWith(QLatin1Char('.'))) why.chop(1);
+    for (QChar& c : why)
+        if (c.category() == QChar::Other_Control) c = QLatin1Char('?');
     return "quorel: " + why.toStdString() + " (see quorel --help)";
 }
 
@@ -31,6 +34,8 @@ CommandLineOptions parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption quit(QStringLiteral("quit"),
                                   QStringLiteral("Ends the running Quorel."));
     parser.addOptions({help, version, menu, quit});
+    // "-platform" is one unknown option, not eight unknown letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
 
     CommandLineOptions result;
     using Action = CommandLineOptions::Action;
@@ -54,10 +59,11 @@ CommandLineOptions parseCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(help)) {
         result.action = Action::Help;
-        QString text = parser.helpText();
-        // Without an application object the parser cannot name the program.
-        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("quorel"));
-        result.text = text.trimmed().toStdString();
+        // The parser names the program after the application object, which
+        // does not exist yet: the first line is written here.
+        const QString text = parser.helpText();
+        result.text = "Usage: quorel [options]" +
+                      text.mid(text.indexOf(QLatin1Char('\n'))).trimmed().prepend('\n').toStdString();
     } else if (parser.isSet(version)) {
         result.action = Action::Version;
         result.text = "quorel " QUOREL_VERSION;

@@ -174,7 +174,10 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
 // taken the focus. While the panel shows, the focus belongs to it.
 void TMainForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) handFocusToPanel();
+}
+
+void TMainForm::handFocusToPanel() {
     guarded(platform_, [&] {
         if (UserForm != nullptr && UserForm->isVisible() && !UserForm->Timer2->isActive() &&
             QApplication::activeModalWidget() == nullptr)

@@ -54,6 +54,8 @@ private:
     // A press on the strip, or on the edge whose top left corner is at
     // `edge`, in screen pixels, reported in the strip's own coordinates.
     void pressAt(QMouseEvent* event, QPoint edge);
+    // The strip, or one of its edges, became active while the panel shows.
+    void handFocusToPanel();
     Platform& platform_;
     // The strip's top left corner: the primary monitor's.
     QPoint origin_;

@@ -23,6 +23,7 @@ void TMainForm::LayOutEdges() {
         TopEdge* const self = edge.get();
         edge->OnPress = [this, self](QMouseEvent* event) { pressAt(event, self->pos()); };
         edge->OnKey = [this](QKeyEvent* event) { keyPressEvent(event); };
+        edge->OnActivated = [this] { handFocusToPanel(); };
         edges_.push_back(std::move(edge));
     }
     for (size_t i = 0; i < others; ++i) {

@@ -25,6 +25,11 @@ void TopEdge::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void TopEdge::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && OnActivated) OnActivated();
+}
+
 void TopEdge::keyPressEvent(QKeyEvent* event) {
     if (OnKey) OnKey(event);
 }

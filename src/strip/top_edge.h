@@ -15,8 +15,11 @@ public:
 
     std::function<void(QMouseEvent*)> OnPress;
     std::function<void(QKeyEvent*)> OnKey;
+    // The window became the active one.
+    std::function<void()> OnActivated;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };

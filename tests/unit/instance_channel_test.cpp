@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"quit ", std::nullopt}, LineCase{"Quit", std::nullopt},
                       LineCase{"", std::nullopt}));
 
-TEST(RequestLines, EachRequestReadsBackAsItself) {
+TEST(RequestLineText, EachRequestReadsBackAsItself) {
     for (const Request r : {Request{Request::Kind::Menu, 2}, Request{Request::Kind::Quit, 0},
                             Request{Request::Kind::Hello, 0}}) {
         const std::string line = requestLine(r);

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"MenuTwice", {"--menu", "1", "--menu", "2"}, Action::Invalid, 0, "one option"},
         LineCase{"MenuAndQuit", {"--menu", "1", "--quit"}, Action::Invalid, 0, "one option"},
         LineCase{"Unknown", {"--frobnicate"}, Action::Invalid, 0, "frobnicate"},
-        LineCase{"QtsOwnOption", {"-platform", "offscreen"}, Action::Invalid, 0, "platform"},
+        LineCase{"QtsOwnOption", {"-platform", "offscreen"}, Action::Invalid, 0, "'platform'"},
         LineCase{"Argument", {"menu"}, Action::Invalid, 0, "'menu'"},
         LineCase{"MessageWithNewline", {"--menu", "1\n2"}, Action::Invalid, 0, "quorel: "}),
     [](const auto& test) { return std::string(test.param.name); });

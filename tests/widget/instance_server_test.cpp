@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <cstring>
@@ -35,7 +36,7 @@ int connectTo(const std::string& path) {
 std::optional<std::string> readUntilClosed(int fd, int boundMs = 5000) {
     std::string text;
     bool closed = false;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             char buffer[64];
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -110,7 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InstanceServerTest, AFloodOfSilentConnectionsStillLetsTheNewestIn) {
     std::vector<int> silent;
-    for (int i = 0; i < 3 * InstanceServer::kMostConnections; ++i) silent.push_back(connectTo(path()));
+    // The server takes each in as it comes, as it would from its event loop.
+    for (int i = 0; i < 3 * InstanceServer::kMostConnections; ++i) {
+        silent.push_back(connectTo(path()));
+        QCoreApplication::processEvents();
+    }
     const int fd = connectTo(path());
     ::send(fd, "menu 2\n", 7, MSG_NOSIGNAL);
     const auto got = readUntilClosed(fd, 1000);  // well before a silent one times out
