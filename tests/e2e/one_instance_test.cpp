@@ -317,7 +317,7 @@ TEST_F(OneInstance, AClientOfAnotherUserGetsNoAnswerAndMovesNothing) {
         const std::string path = quorel_->socketPath();
         std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(4);
-        ::write(fd, "menu 3\n", 7);
+        (void)::send(fd, "menu 3\n", 7, MSG_NOSIGNAL);  // the instance may have closed it already
         char buffer[64];
         ssize_t n;
         while ((n = ::read(fd, buffer, sizeof buffer)) > 0) ::write(fds[1], buffer, n);
