@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QStyledItemDelegate>
 
 #include <optional>
@@ -128,6 +130,18 @@ void TListBox::mousePressEvent(QMouseEvent* event) {
 void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double click is a press like the first.
     mousePressEvent(event);
+}
+
+int TListBox::ScrollOffset() const { return verticalScrollBar()->value(); }
+
+void TListBox::wheelEvent(QWheelEvent* event) {
+    QListWidget::wheelEvent(event);
+    // The rows moved under a resting pointer: the selection follows it as
+    // if it had moved, so that it stays in view.
+    if (OnMouseMove) {
+        const QPoint p = event->position().toPoint();
+        OnMouseMove(shiftStateOf(event->modifiers(), event->buttons()), p.x(), p.y());
+    }
 }
 
 void TListBox::mouseMoveEvent(QMouseEvent* event) {

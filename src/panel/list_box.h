@@ -30,6 +30,9 @@ public:
     int ItemIndex() const;            // -1 when no row is selected
     void setItemIndex(int index);     // an index outside the rows selects none
     int rowCount() const { return count(); }
+    // How far the rows are scrolled up, in pixels: the rows of a list taller
+    // than its place scroll with the wheel and the navigation keys.
+    int ScrollOffset() const;
 
     std::string text(int row) const;  // Failure "List index out of bounds (%d)"
     void setText(int row, const std::string& text);
@@ -53,6 +56,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

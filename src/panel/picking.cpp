@@ -10,7 +10,8 @@ namespace quorel {
 
 void TUserForm::ListBox1MouseMove(ShiftState /*Shift*/, int /*X*/, int Y) {
     if (Timer1->isActive() || Timer2->isActive()) return;
-    ListBox1->setItemIndex(Y / ListBox1->ItemHeight());
+    // Y is in the list's client area; the rows above it were scrolled away.
+    ListBox1->setItemIndex((Y + ListBox1->ScrollOffset()) / ListBox1->ItemHeight());
 }
 
 void TUserForm::ListBox1MouseUp(MouseButton Button, ShiftState Shift, int X, int Y) {

@@ -15,6 +15,7 @@
 #include "menufile/menu_file.h"
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
+#include "platform/screens.h"
 #include "strip/main_form.h"
 
 namespace quorel {
@@ -112,6 +113,7 @@ TUserForm::~TUserForm() {
 }
 
 void TUserForm::FormCreate() {
+    screen_ = platform_.screens().front();
     height_ = 1;
     FSpeed = 1;
     // No border: the client width is the width.
@@ -130,11 +132,10 @@ void TUserForm::FormShow() {
         FSpeed = slideStep(ini.readInteger(kOptionsSection, kSpeedKey, kDefaultSpeed));
     }
     ResizeToRows();
+    ListBox1->scrollToTop();
     setTop(-Height());
     setLeft(Left() - Width() / 2);
-    if (Left() < 0) setLeft(0);
-    const int screenWidth = platform_.screenWidth();
-    if (Left() > screenWidth - Width()) setLeft(screenWidth - Width());
+    keepWithinScreenEdges();
     if (ListBox1->rowCount() == 0) {
         char key = '_';
         ListBox1KeyPress(key);
@@ -178,7 +179,26 @@ void TUserForm::SaveMenu() {
 }
 
 void TUserForm::ResizeToRows() {
-    setClientHeight(ListBox1->rowCount() * ListBox1->ItemHeight() + 2 * kListInset + 4);
+    const long rowsHeight = static_cast<long>(ListBox1->rowCount()) * ListBox1->ItemHeight() +
+                            2 * kListInset + 4;
+    setClientHeight(static_cast<int>(std::min<long>(rowsHeight, std::max(screen_.height, 1))));
+}
+
+void TUserForm::keepWithinScreenEdges() {
+    if (Left() < screen_.left) setLeft(screen_.left);
+    if (Left() > screen_.right() - Width()) setLeft(screen_.right() - Width());
+}
+
+void TUserForm::setScreen(const ScreenArea& screen) {
+    screen_ = screen;
+    applyGeometry();
+}
+
+void TUserForm::KeepOnScreen(const std::vector<ScreenArea>& screens) {
+    setScreen(screenAt(screens, Left() + Width() / 2, screen_.top));
+    ResizeToRows();
+    keepWithinScreenEdges();
+    ListBox1->scrollToItem(ListBox1->currentItem());
 }
 
 int TUserForm::Left() const { return left_; }
@@ -203,9 +223,11 @@ void TUserForm::setClientHeight(int height) {
 
 void TUserForm::applyGeometry() {
     const int x = std::clamp(left_, kWindowCoordMin, kWindowCoordMax);
-    const int y = std::clamp(top_, kWindowCoordMin, kWindowCoordMax);
+    const long y = std::clamp(static_cast<long>(screen_.top) + top_, long{kWindowCoordMin},
+                             long{kWindowCoordMax});
     const int h = std::clamp(height_, 1, kWindowCoordMax);
-    if (geometry() != QRect(x, y, kPanelWidth, h)) setGeometry(x, y, kPanelWidth, h);
+    if (geometry() != QRect(x, static_cast<int>(y), kPanelWidth, h))
+        setGeometry(x, static_cast<int>(y), kPanelWidth, h);
 }
 
 void TUserForm::changeEvent(QEvent* event) {

@@ -56,6 +56,7 @@
 #include <string>
 
 #include "panel/list_box.h"
+#include "platform/platform.h"
 
 class QFrame;
 class QMenu;
@@ -110,6 +111,14 @@ public:
     int Width() const;
     int Height() const;
     void setClientHeight(int height);
+    // The monitor the panel drops on: its left and right edges keep the
+    // panel on it, its height limits the panel's, and Top counts from its
+    // top edge. The primary monitor until the strip sets another.
+    const ScreenArea& Screen() const { return screen_; }
+    void setScreen(const ScreenArea& screen);
+    // After the monitors changed: the panel stays on the monitor under its
+    // middle (the primary one when none is), kept on it as at showing.
+    void KeepOnScreen(const std::vector<ScreenArea>& screens);
 
     // --- operations used by the strip and by the panel's own handlers ---
     // Shows the hidden panel: FormShow, then the window, active and in front.
@@ -153,7 +162,8 @@ public:
     // The drag branch of the mouse release (drag.cpp).
     void DragRelease(MouseButton Button, ShiftState Shift);
 
-    // The panel's ClientHeight for its rows: rows × 16 + 12.
+    // The panel's ClientHeight for its rows: rows × 16 + 12, at most the
+    // height of its monitor; the list scrolls beyond it.
     void ResizeToRows();
 
     Platform& platform() { return platform_; }
@@ -171,6 +181,9 @@ private:
 
     // Puts the window where Left/Top/Width/Height say.
     void applyGeometry();
+    // Moves Left inwards so the panel lies within its monitor's edges; the
+    // right edge wins on a monitor narrower than the panel.
+    void keepWithinScreenEdges();
 
     Platform& platform_;
     // The place and size as the panel's steps set them. The window follows
@@ -179,6 +192,7 @@ private:
     int left_ = 0;
     int top_ = 0;
     int height_ = 0;
+    ScreenArea screen_;
     bool awaitsActivation_ = false;
 };
 

@@ -5,8 +5,10 @@
 //
 // The header is free of Qt so that the core builds and tests without it.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorel {
 
@@ -17,6 +19,24 @@ inline constexpr int SW_SHOW = 5;
 struct LocalStamp {
     std::string date;      // the short date: "16/12/2026"
     std::string dateTime;  // the date, a blank and the long time; the date alone at 0:00:00
+};
+
+// One monitor's part of the desktop, in logical pixels.
+struct ScreenArea {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int right() const { return left + width; }  // the first column past it
+    bool contains(int x, int y) const {
+        return x >= left && x < left + width && y >= top && y < top + height;
+    }
+    friend bool operator==(const ScreenArea&, const ScreenArea&) = default;
+};
+
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
 };
 
 class Platform {
@@ -44,8 +64,14 @@ public:
     virtual LocalStamp now() = 0;
 
     // --- screen and event loop ---
-    // The primary screen's width in logical pixels, as it was at start.
-    virtual int screenWidth() = 0;
+    // The monitors as they are now, the primary one first; never empty.
+    virtual std::vector<ScreenArea> screens() = 0;
+    // Where the mouse pointer is on the desktop.
+    virtual ScreenPoint pointerPosition() = 0;
+    // `changed` runs from the event loop after the monitors changed: one
+    // plugged in or out, another primary, a new size or place (RandR).
+    // A later call replaces the earlier watcher.
+    virtual void watchScreens(std::function<void()> changed) = 0;
     // Ends the event loop once the running handler has returned.
     virtual void requestEnd() = 0;
 

@@ -19,8 +19,10 @@
 #include "platform/platform.h"
 #include "platform/qt/input_events.h"
 #include "platform/qt/x11_window_hints.h"
+#include "platform/screens.h"
 #include "strip/about_form.h"
 #include "strip/rules/start_up_entry.h"
+#include "strip/top_edge.h"
 
 namespace quorel {
 
@@ -60,8 +62,10 @@ void TMainForm::FormCreate() {
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationInactive) guarded(platform_, [&] { ApplicationLeft(); });
             });
-    // The screen's width is read once: the strip is never resized later.
-    setGeometry(0, 0, platform_.screenWidth(), 1);
+    // The strip follows the monitors: their number, sizes and places change
+    // while programs run.
+    platform_.watchScreens([this] { guarded(platform_, [&] { ScreensChanged(); }); });
+    LayOutEdges();
     setWindowTitle(QCoreApplication::applicationName());
     UpdateLoadLine();
 }
@@ -81,15 +85,17 @@ void TMainForm::Timer1Timer() {
     }
 }
 
-void TMainForm::FormMouseDown(MouseButton Button, ShiftState /*Shift*/, int X, int /*Y*/) {
+void TMainForm::FormMouseDown(MouseButton Button, ShiftState /*Shift*/, int X, int Y) {
     switch (Button) {
         case MouseButton::Left: UserForm->FMenuNo = 1; break;
         case MouseButton::Middle: UserForm->FMenuNo = 2; break;
         case MouseButton::Right: UserForm->FMenuNo = 3; break;
     }
     if (UserForm->isVisible()) UserForm->Close();
-    // The strip starts at the screen's left edge: X is the screen's x.
-    UserForm->setLeft(X);
+    // The panel drops on the monitor of the click, centred on the click's x.
+    const QPoint at = origin_ + QPoint(X, Y);
+    UserForm->setScreen(screenAt(platform_.screens(), at.x(), at.y()));
+    UserForm->setLeft(at.x());
     UserForm->Show();
 }
 
@@ -104,7 +110,11 @@ void TMainForm::FormKeyPress(char& Key) {
     // A panel still showing would keep its rows under the new menu number and
     // save them there; close it first, as a click does.
     if (UserForm->isVisible()) UserForm->Close();
-    UserForm->setLeft(platform_.screenWidth() / 2);
+    // The middle of the monitor under the pointer.
+    const ScreenPoint pointer = platform_.pointerPosition();
+    const ScreenArea screen = screenAt(platform_.screens(), pointer.x, pointer.y);
+    UserForm->setScreen(screen);
+    UserForm->setLeft(screen.left + screen.width / 2);
     UserForm->Show();
 }
 
@@ -130,11 +140,13 @@ void TMainForm::AppDeactivate() {
     if (AboutForm != nullptr) AboutForm->Close();
 }
 
-void TMainForm::mousePressEvent(QMouseEvent* event) {
+void TMainForm::mousePressEvent(QMouseEvent* event) { pressAt(event, origin_); }
+
+void TMainForm::pressAt(QMouseEvent* event, QPoint edge) {
     const std::optional<MouseButton> button = mouseButtonOf(*event);
     if (!button) return;
     const ShiftState shift = shiftStateOf(*event);
-    const QPoint at = event->position().toPoint();
+    const QPoint at = event->position().toPoint() + edge - origin_;
     guarded(platform_, [&] { FormMouseDown(*button, shift, at.x(), at.y()); });
     event->accept();
 }
@@ -155,7 +167,10 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
 // taken the focus. While the panel shows, the focus belongs to it.
 void TMainForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) handFocusToPanel();
+}
+
+void TMainForm::handFocusToPanel() {
     guarded(platform_, [&] {
         if (UserForm != nullptr && UserForm->isVisible() && !UserForm->Timer2->isActive() &&
             QApplication::activeModalWidget() == nullptr)

@@ -5,6 +5,10 @@
 
 #include <QWidget>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/qt/input_events.h"
 
 class QTimer;
@@ -12,6 +16,7 @@ class QTimer;
 namespace quorel {
 
 class Platform;
+class TopEdge;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -37,6 +42,10 @@ public:
     void ApplicationLeft();
     // The start-up entry in WIN.INI and the session's autostart.
     void UpdateLoadLine();
+    // The strip on the top edge of every monitor, as the monitors are now;
+    // a showing panel is kept on its monitor (strip_edges.cpp).
+    void LayOutEdges();
+    void ScreensChanged();
 
     Platform& platform() { return platform_; }
 
@@ -45,9 +54,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // A press on the strip, or on the edge whose top left corner is at
+    // `edge`, in screen pixels, reported in the strip's own coordinates.
+    void pressAt(QMouseEvent* event, QPoint edge);
+    // The strip, or one of its edges, became active while the panel shows.
+    void handFocusToPanel();
     Platform& platform_;
+    // The strip's top left corner: the primary monitor's.
+    QPoint origin_;
+    // The other monitors' top edges.
+    std::vector<std::unique_ptr<TopEdge>> edges_;
 };
 
 extern TMainForm* MainForm;

@@ -45,7 +45,9 @@ public:
     std::string autostartDirectory() override { unused(); }
     int winExec(const std::string&, int) override { unused(); }
     quorel::LocalStamp now() override { unused(); }
-    int screenWidth() override { unused(); }
+    std::vector<quorel::ScreenArea> screens() override { unused(); }
+    quorel::ScreenPoint pointerPosition() override { unused(); }
+    void watchScreens(std::function<void()>) override { unused(); }
     void requestEnd() override { unused(); }
     bool inputQuery(const std::string&, const std::string&, std::string&) override { unused(); }
     std::optional<std::string> openProgramFile() override { unused(); }

@@ -51,7 +51,16 @@ int FakePlatform::winExec(const std::string& commandLine, int showCommand) {
 }
 
 LocalStamp FakePlatform::now() { return stamp; }
-int FakePlatform::screenWidth() { return width; }
+std::vector<ScreenArea> FakePlatform::screens() {
+    if (!monitors.empty()) return monitors;
+    return {ScreenArea{0, 0, width, height}};
+}
+ScreenPoint FakePlatform::pointerPosition() { return pointer; }
+void FakePlatform::watchScreens(std::function<void()> changed) { screensChanged_ = std::move(changed); }
+void FakePlatform::changeScreens(std::vector<ScreenArea> areas) {
+    monitors = std::move(areas);
+    if (screensChanged_) screensChanged_();
+}
 void FakePlatform::requestEnd() { ++endRequests; }
 
 bool FakePlatform::inputQuery(const std::string& caption, const std::string& prompt,

@@ -40,7 +40,13 @@ public:
     void pickFile(std::optional<std::string> path);
     // Result of every following winExec (default 33: started).
     int launchResult = 33;
+    // The monitors: one of width x height unless `monitors` is given.
     int width = 1024;
+    int height = 768;
+    std::vector<ScreenArea> monitors;
+    ScreenPoint pointer{0, 0};
+    // Puts new monitors in place and tells the watcher, as a RandR change does.
+    void changeScreens(std::vector<ScreenArea> areas);
     std::string program = "/opt/tools/quorel";
     std::string autostartDir;
     LocalStamp stamp{"16-12-2026", "16-12-2026 10:20:30"};
@@ -70,7 +76,9 @@ public:
     std::string autostartDirectory() override;
     int winExec(const std::string& commandLine, int showCommand) override;
     LocalStamp now() override;
-    int screenWidth() override;
+    std::vector<ScreenArea> screens() override;
+    ScreenPoint pointerPosition() override;
+    void watchScreens(std::function<void()> changed) override;
     void requestEnd() override;
     bool inputQuery(const std::string& caption, const std::string& prompt,
                     std::string& value) override;
@@ -87,6 +95,7 @@ private:
     std::string windowsDir_;
     std::deque<Answer> script_;
     std::deque<std::optional<std::string>> files_;
+    std::function<void()> screensChanged_;
 };
 
 }  // namespace quorel::test

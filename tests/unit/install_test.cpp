@@ -161,6 +161,19 @@ const std::vector<std::string> kManualTerms = {
     "Command:",
     "Delete:",
     "Workdirectory",
+    "OPTIONS",
+    "--menu n",
+    "--quit",
+    "--help",
+    "--version",
+    "EXIT STATUS",
+    "XDG_RUNTIME_DIR",
+    "quorel --menu 1",
+    "openbox",
+    "i3",
+    "Xfce",
+    "KDE",
+    "GNOME",
 };
 
 TEST_F(InstallTest, ManPageRendersWithoutWarningsAndCoversTheFilesAndKeys) {

@@ -20,8 +20,10 @@ std::optional<MouseButton> mouseButtonOf(const QMouseEvent& event) {
 }
 
 ShiftState shiftStateOf(const QMouseEvent& event) {
-    const Qt::KeyboardModifiers mods = event.modifiers();
-    const Qt::MouseButtons held = event.buttons() & ~event.button();
+    return shiftStateOf(event.modifiers(), event.buttons() & ~event.button());
+}
+
+ShiftState shiftStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons held) {
     ShiftState s;
     s.shift = mods.testFlag(Qt::ShiftModifier);
     s.alt = mods.testFlag(Qt::AltModifier);

@@ -2,6 +2,8 @@
 // The input vocabulary of the forms' handlers, and its reading from Qt's
 // events: the strip, the panel's list and the About box all convert here.
 
+#include <QtCore/qnamespace.h>
+
 #include <optional>
 
 class QKeyEvent;
@@ -27,6 +29,8 @@ std::optional<MouseButton> mouseButtonOf(const QMouseEvent& event);
 
 // The modifiers and the other buttons held during the event.
 ShiftState shiftStateOf(const QMouseEvent& event);
+// The same from the modifiers and the buttons held (a wheel turn has no button of its own).
+ShiftState shiftStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons held);
 
 // The character a key press types: Enter 13, Esc 27, otherwise the first
 // byte of the typed text; nothing when the key types nothing (Shift, an arrow).

@@ -1,11 +1,14 @@
 #include "platform/qt/linux_platform.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 #include "platform/posix/launcher.h"
 #include "platform/posix/system_services.h"
@@ -47,12 +50,52 @@ LocalStamp LinuxPlatform::now() {
     return localStamp(QDateTime::currentDateTime(), QLocale::system());
 }
 
-int LinuxPlatform::screenWidth() {
-    if (!screenWidth_) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        screenWidth_ = screen != nullptr ? screen->geometry().width() : 0;
-    }
-    return *screenWidth_;
+std::vector<ScreenArea> LinuxPlatform::screens() {
+    std::vector<ScreenArea> areas;
+    const auto area = [](const QScreen* screen) {
+        const QRect g = screen->geometry();
+        return ScreenArea{g.x(), g.y(), g.width(), g.height()};
+    };
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary != nullptr) areas.push_back(area(primary));
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != primary) areas.push_back(area(screen));
+    if (areas.empty()) areas.push_back(ScreenArea{});
+    return areas;
+}
+
+ScreenPoint LinuxPlatform::pointerPosition() {
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+void LinuxPlatform::watchScreens(std::function<void()> changed) {
+    const bool first = !screensChanged_;
+    screensChanged_ = std::move(changed);
+    if (!first) return;
+    auto* app = qGuiApp;
+    QObject::connect(app, &QGuiApplication::screenAdded, app, [this](QScreen* screen) {
+        followScreen(screen);
+        reportScreens();
+    });
+    QObject::connect(app, &QGuiApplication::screenRemoved, app, [this] { reportScreens(); });
+    QObject::connect(app, &QGuiApplication::primaryScreenChanged, app, [this] { reportScreens(); });
+    for (QScreen* screen : QGuiApplication::screens()) followScreen(screen);
+}
+
+void LinuxPlatform::followScreen(QScreen* screen) {
+    QObject::connect(screen, &QScreen::geometryChanged, qGuiApp, [this] { reportScreens(); });
+}
+
+// One change of the desktop comes as several signals; the watcher hears of
+// it once, when they are all in.
+void LinuxPlatform::reportScreens() {
+    if (reportPending_) return;
+    reportPending_ = true;
+    QTimer::singleShot(0, qGuiApp, [this] {
+        reportPending_ = false;
+        if (screensChanged_) screensChanged_();
+    });
 }
 
 void LinuxPlatform::requestEnd() {

@@ -9,6 +9,8 @@
 
 #include "platform/platform.h"
 
+class QScreen;
+
 namespace quorel {
 
 class ProgramFileDialog;
@@ -27,7 +29,9 @@ public:
     std::string autostartDirectory() override;
     int winExec(const std::string& commandLine, int showCommand) override;
     LocalStamp now() override;
-    int screenWidth() override;
+    std::vector<ScreenArea> screens() override;
+    ScreenPoint pointerPosition() override;
+    void watchScreens(std::function<void()> changed) override;
     void requestEnd() override;
     bool inputQuery(const std::string& caption, const std::string& prompt,
                     std::string& value) override;
@@ -36,7 +40,10 @@ public:
     void showFailure(const std::string& message) override;
 
 private:
-    std::optional<int> screenWidth_;
+    void followScreen(QScreen* screen);
+    void reportScreens();
+    std::function<void()> screensChanged_;
+    bool reportPending_ = false;
     // One picker for the whole run, so it keeps its last file and filter.
     std::unique_ptr<ProgramFileDialog> programDialog_;
 };

@@ -21,13 +21,32 @@ Child QuorelProcess::start(const XSession& x, const test::TempDir& home,
     if (options.quorelIni) test::writeFile(configDir + "/QUOREL.INI", *options.quorelIni);
     if (options.winIni) test::writeFile(configDir + "/WIN.INI", *options.winIni);
 
-    Environment environment = x.environment();
-    environment.set("HOME", home.path()).set("XDG_CONFIG_HOME", configHome);
     return Child(ChildOptions{.argv = {QUOREL_BINARY},
-                              .environment = environment,
+                              .environment = environmentFor(x, home),
                               .logFile = home.file("quorel.log"),
                               .workDirectory = home.path(),
                               .inheritFd = -1});
+}
+
+Environment QuorelProcess::environmentFor(const XSession& x, const test::TempDir& home) {
+    Environment environment = x.environment();
+    environment.set("HOME", home.path()).set("XDG_CONFIG_HOME", home.file(".config"));
+    return environment;
+}
+
+CommandResult QuorelProcess::command(const std::vector<std::string>& arguments,
+                                     std::chrono::milliseconds bound) const {
+    std::vector<std::string> argv{QUOREL_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return run(argv, environment(), bound);
+}
+
+std::string QuorelProcess::socketPath() const {
+    // The display's screen number is not part of the name; ':' becomes '_'.
+    std::string tag = x_.display();
+    for (char& c : tag)
+        if (c == ':') c = '_';
+    return x_.runtimeDirectory() + "/quorel-" + tag + ".socket";
 }
 
 QuorelProcess::QuorelProcess(const XSession& x, QuorelOptions options)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "e2e/support/process.h"
 #include "e2e/support/windows.h"
@@ -64,8 +65,17 @@ public:
     // What the program wrote to stdout and stderr so far.
     std::string log() const;
     pid_t pid() const { return process_.pid(); }
+    // The program's environment: the session's, with its HOME and XDG_CONFIG_HOME.
+    Environment environment() const { return environmentFor(x_, home_); }
+    // Runs the program once more, by the same user on the same display,
+    // with these arguments ("--menu", "1"), and waits for it to end.
+    CommandResult command(const std::vector<std::string>& arguments,
+                          std::chrono::milliseconds bound = 10s) const;
+    // The path of the program's socket in the session's runtime folder.
+    std::string socketPath() const;
 
 private:
+    static Environment environmentFor(const XSession& x, const test::TempDir& home);
     static Child start(const XSession& x, const test::TempDir& home, const QuorelOptions& options);
     const XSession& x_;
     test::TempDir home_;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -35,6 +36,8 @@ std::string readDisplayNumber(int fd, std::chrono::milliseconds bound) {
 }  // namespace
 
 XSession::XSession(int width, int height) : width_(width), height_(height) {
+    if (::mkdir(runtimeDirectory().c_str(), 0700) != 0)
+        throw std::runtime_error("cannot make " + runtimeDirectory());
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     const std::string screen =
@@ -123,7 +126,8 @@ Environment XSession::environment() const {
     result.set("DISPLAY", display_)
         .unset("WAYLAND_DISPLAY")
         .unset("QT_QPA_PLATFORM")
-        .unset("XAUTHORITY");
+        .unset("XAUTHORITY")
+        .set("XDG_RUNTIME_DIR", runtimeDirectory());
     return result;
 }
 

@@ -25,9 +25,13 @@ public:
     const std::string& display() const { return display_; }  // ":3"
     int width() const { return width_; }
     int height() const { return height_; }
+    // The session's XDG_RUNTIME_DIR (mode 0700), where the program keeps
+    // its socket: one per session, as a user's login has one.
+    std::string runtimeDirectory() const { return home_.file("runtime"); }
 
     // This process's environment with DISPLAY set to the session and no
-    // Wayland or platform choice that would take a Qt client elsewhere.
+    // Wayland or platform choice that would take a Qt client elsewhere;
+    // XDG_RUNTIME_DIR is the session's.
     Environment environment() const;
     // Runs an X command-line tool (xdotool, xwininfo, xprop ...) on the display.
     CommandResult tool(const std::vector<std::string>& argv,

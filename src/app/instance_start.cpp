@@ -1,0 +1,146 @@
+#include "app/instance_start.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+#include "panel/user_form.h"
+#include "platform/exception_guard.h"
+#include "platform/platform.h"
+#include "strip/main_form.h"
+
+namespace quorel {
+
+namespace {
+
+using namespace std::chrono_literals;
+using posix::Request;
+using posix::SendResult;
+
+// Long enough for an instance that is still starting to begin listening.
+constexpr auto kAnswerBound = 5s;
+
+std::optional<posix::InstancePaths> channelPaths(std::string& why) {
+    try {
+        return posix::instancePaths(posix::runtimeDirectory(), posix::displayName());
+    } catch (const std::exception& failure) {
+        why = failure.what();
+        return std::nullopt;
+    }
+}
+
+// Sends the request. A second start has found the lock held: the instance
+// holding it may not listen yet, and is waited for within the bound.
+SendResult sendWithin(const posix::InstancePaths& paths, const Request& request,
+                      bool waitForListening) {
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerBound;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        SendResult result = posix::sendRequest(paths.socket, request, std::max(left, 1ms));
+        if (!waitForListening || result.kind != SendResult::Kind::NoInstance || left <= 0ms)
+            return result;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+int report(const std::string& message, int status) {
+    std::cerr << "quorel: " << message << "\n";
+    return status;
+}
+
+}  // namespace
+
+int runOutsideCommand(const CommandLineOptions& options) {
+    using Action = CommandLineOptions::Action;
+    switch (options.action) {
+        case Action::Help:
+        case Action::Version: std::cout << options.text << "\n"; return 0;
+        case Action::Invalid: std::cerr << options.text << "\n"; return 2;
+        case Action::Run: return 0;
+        case Action::Menu:
+        case Action::Quit: break;
+    }
+    std::string why;
+    const auto paths = channelPaths(why);
+    if (!paths) return report(why, 1);
+    const std::string display = posix::displayName();
+    const Request request = options.action == Action::Menu ? Request{Request::Kind::Menu, options.menu}
+                                                           : Request{Request::Kind::Quit, 0};
+    const SendResult result = sendWithin(*paths, request, false);
+    switch (result.kind) {
+        case SendResult::Kind::Answered:
+            if (result.answer == "ok") return 0;
+            return report("Quorel on display " + display +
+                              " is busy with a dialog or a menu; nothing was done",
+                          1);
+        case SendResult::Kind::NoInstance:
+            return report("Quorel is not running on display " + display + "; start it with quorel", 1);
+        case SendResult::Kind::Foreign:
+            return report(paths->socket + " is not this user's; nothing was sent", 1);
+        case SendResult::Kind::NoAnswer: break;
+    }
+    return report("Quorel on display " + display + " did not answer", 1);
+}
+
+InstanceClaim claimInstance() {
+    InstanceClaim claim;
+    std::string why;
+    const auto paths = channelPaths(why);
+    if (!paths) {
+        claim.exitCode = report(why, 1);
+        return claim;
+    }
+    const std::string display = posix::displayName();
+    try {
+        claim.lock = posix::InstanceLock::tryAcquire(paths->lock);
+        if (claim.lock) {
+            claim.socket = std::make_unique<posix::ListeningSocket>(paths->socket);
+            return claim;
+        }
+    } catch (const std::exception& failure) {
+        claim.lock.reset();
+        claim.exitCode = report(std::string(failure.what()) + "; Quorel does not start", 1);
+        return claim;
+    }
+    const SendResult result = sendWithin(*paths, Request{Request::Kind::Hello, 0}, true);
+    if (result.kind == SendResult::Kind::Answered) {
+        claim.exitCode = report("Quorel is already running on display " + display, 0);
+    } else if (result.kind == SendResult::Kind::Foreign) {
+        claim.exitCode = report(paths->socket + " is not this user's; Quorel does not start", 1);
+    } else {
+        claim.exitCode = report("another Quorel holds " + paths->lock + " but does not answer", 1);
+    }
+    return claim;
+}
+
+InstanceServer::Handler instanceRequests(Platform& platform) {
+    return [&platform](const Request& request) -> std::string {
+        const auto busy = [] {
+            return QApplication::activeModalWidget() != nullptr ||
+                   QApplication::activePopupWidget() != nullptr ||
+                   (UserForm != nullptr && UserForm->FBusy);
+        };
+        if (request.kind == Request::Kind::Hello) return "ok";
+        if (busy() || MainForm == nullptr) return "busy";
+        // Run from the event loop, after the answer went out: dropping a
+        // menu may ask for its first entry in a dialog.
+        QTimer::singleShot(0, qApp, [&platform, request, busy] {
+            if (busy() || MainForm == nullptr) return;
+            guarded(platform, [&] {
+                if (request.kind == Request::Kind::Menu) {
+                    char key = static_cast<char>('0' + request.menu);
+                    MainForm->FormKeyPress(key);
+                } else {
+                    platform.requestEnd();
+                }
+            });
+        });
+        return "ok";
+    };
+}
+
+}  // namespace quorel

@@ -1,0 +1,105 @@
+#include "platform/qt/instance_server.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+
+namespace quorel {
+
+struct InstanceServer::Connection {
+    unsigned long long serial = 0;  // the order of arrival
+    std::unique_ptr<QSocketNotifier> readable;
+    std::unique_ptr<QTimer> silence;
+    std::string received;
+};
+
+InstanceServer::InstanceServer(std::unique_ptr<posix::ListeningSocket> socket, Handler handler,
+                               QObject* parent)
+    : QObject(parent), socket_(std::move(socket)), handler_(std::move(handler)) {
+    listening_ = new QSocketNotifier(socket_->fd(), QSocketNotifier::Read, this);
+    connect(listening_, &QSocketNotifier::activated, this, [this] { acceptAll(); });
+}
+
+InstanceServer::~InstanceServer() {
+    while (!connections_.empty()) drop(connections_.begin()->first);
+}
+
+void InstanceServer::acceptAll() {
+    for (;;) {
+        const int fd = ::accept4(socket_->fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;  // EAGAIN: all taken; anything else: tried again at the next connection
+        }
+        if (!posix::peerIsThisUser(fd)) {
+            ::close(fd);
+            continue;
+        }
+        // A crowd of connections that say nothing makes room for the newest.
+        if (static_cast<int>(connections_.size()) >= kMostConnections) {
+            auto oldest = connections_.begin();
+            for (auto it = connections_.begin(); it != connections_.end(); ++it)
+                if (it->second->serial < oldest->second->serial) oldest = it;
+            drop(oldest->first);
+        }
+        auto connection = std::make_unique<Connection>();
+        connection->serial = ++arrivals_;
+        connection->readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        connect(connection->readable.get(), &QSocketNotifier::activated, this,
+                [this, fd] { readFrom(fd); });
+        connection->silence = std::make_unique<QTimer>();
+        connection->silence->setSingleShot(true);
+        connect(connection->silence.get(), &QTimer::timeout, this, [this, fd] { drop(fd); });
+        connection->silence->start(kSilenceMs);
+        connections_.emplace(fd, std::move(connection));
+    }
+}
+
+void InstanceServer::readFrom(int fd) {
+    const auto found = connections_.find(fd);
+    if (found == connections_.end()) return;
+    Connection& connection = *found->second;
+    char buffer[posix::kLongestRequest];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (n <= 0) {
+        drop(fd);
+        return;
+    }
+    connection.received.append(buffer, static_cast<size_t>(n));
+    const auto end = connection.received.find('\n');
+    if (end == std::string::npos) {
+        if (connection.received.size() >= posix::kLongestRequest) drop(fd);
+        return;
+    }
+    const std::optional<posix::Request> request =
+        end + 1 == connection.received.size() ? posix::parseRequest(connection.received.substr(0, end))
+                                              : std::nullopt;
+    if (!request) {
+        drop(fd);
+        return;
+    }
+    const std::string answer = handler_(*request) + "\n";
+    ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    drop(fd);
+}
+
+void InstanceServer::drop(int fd) {
+    const auto found = connections_.find(fd);
+    if (found == connections_.end()) return;
+    // Called from the connection's own notifier or timer: they go once
+    // their signal has returned, switched off before the descriptor closes.
+    std::unique_ptr<Connection> connection = std::move(found->second);
+    connections_.erase(found);
+    connection->readable->setEnabled(false);
+    connection->readable.release()->deleteLater();
+    connection->silence->stop();
+    connection->silence.release()->deleteLater();
+    ::close(fd);
+}
+
+}  // namespace quorel

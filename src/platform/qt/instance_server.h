@@ -1,0 +1,53 @@
+#pragma once
+// The running instance's end of its channel: it accepts connections on the
+// listening socket from the event loop, takes one request line from each
+// connection of this user and hands it to the handler, whose answer goes back.
+//
+// What a client can do is bounded: a peer of another user is dropped at
+// once; of the connections open at a time only the newest few are kept; a
+// connection that sends anything but a request line, sends more than one
+// line's bytes, or stays silent for two seconds is closed without an answer.
+// Nothing but the parsed request reaches the handler.
+
+#include <QObject>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/posix/instance_channel.h"
+
+class QSocketNotifier;
+class QTimer;
+
+namespace quorel {
+
+class InstanceServer : public QObject {
+    Q_OBJECT
+public:
+    // The handler's text is the answer sent back ("ok", "busy"). It answers
+    // at once: work that may open a dialog is queued by it, so that no
+    // client waits on a user.
+    using Handler = std::function<std::string(const posix::Request&)>;
+    InstanceServer(std::unique_ptr<posix::ListeningSocket> socket, Handler handler,
+                   QObject* parent = nullptr);
+    ~InstanceServer() override;
+
+    static constexpr int kMostConnections = 8;
+    static constexpr int kSilenceMs = 2000;
+
+private:
+    struct Connection;
+    void acceptAll();
+    void readFrom(int fd);
+    void drop(int fd);
+
+    std::unique_ptr<posix::ListeningSocket> socket_;
+    Handler handler_;
+    QSocketNotifier* listening_ = nullptr;
+    std::map<int, std::unique_ptr<Connection>> connections_;
+    unsigned long long arrivals_ = 0;
+};
+
+}  // namespace quorel

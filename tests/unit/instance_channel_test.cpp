@@ -1,0 +1,209 @@
+// The channel's pieces without a display: the names of the socket and the
+// lock, the lock's exclusion, a stale socket taken over, sockets that are
+// not the user's, and the request lines.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/posix/instance_channel.h"
+#include "support/fake_platform.h"
+
+namespace quorel::posix {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TempDir;
+
+struct DisplayCase {
+    const char* display;
+    const char* socket;
+};
+
+class DisplayNames : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(DisplayNames, NameTheSocketOfTheDisplay) {
+    const auto paths = instancePaths("/run/user/7", GetParam().display);
+    EXPECT_EQ(paths.socket, std::string("/run/user/7/") + GetParam().socket);
+    EXPECT_EQ(paths.lock.substr(0, paths.lock.size() - 5),
+              paths.socket.substr(0, paths.socket.size() - 7));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DisplayNames,
+    ::testing::Values(DisplayCase{":0", "quorel-_0.socket"},
+                      DisplayCase{":0.0", "quorel-_0.socket"},       // the same display
+                      DisplayCase{":1.2", "quorel-_1.socket"},
+                      DisplayCase{"host.example:10.0", "quorel-host.example_10.socket"},
+                      DisplayCase{"wayland-0", "quorel-wayland-0.socket"},
+                      DisplayCase{"../../etc/x", "quorel-.._.._etc_x.socket"},
+                      DisplayCase{"/tmp/.X11-unix/X0", "quorel-_tmp_.X11-unix_X0.socket"}));
+
+struct LineCase {
+    const char* line;
+    std::optional<Request> request;
+};
+
+class RequestLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(RequestLines, OnlyTheExactWordsAreRequests) {
+    EXPECT_EQ(parseRequest(GetParam().line), GetParam().request);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RequestLines,
+    ::testing::Values(LineCase{"menu 1", Request{Request::Kind::Menu, 1}},
+                      LineCase{"menu 3", Request{Request::Kind::Menu, 3}},
+                      LineCase{"quit", Request{Request::Kind::Quit, 0}},
+                      LineCase{"hello", Request{Request::Kind::Hello, 0}},
+                      LineCase{"menu 0", std::nullopt}, LineCase{"menu 4", std::nullopt},
+                      LineCase{"menu 12", std::nullopt}, LineCase{"menu  1", std::nullopt},
+                      LineCase{"menu1", std::nullopt}, LineCase{" quit", std::nullopt},
+                      LineCase{"quit ", std::nullopt}, LineCase{"Quit", std::nullopt},
+                      LineCase{"", std::nullopt}));
+
+TEST(RequestLineText, EachRequestReadsBackAsItself) {
+    for (const Request r : {Request{Request::Kind::Menu, 2}, Request{Request::Kind::Quit, 0},
+                            Request{Request::Kind::Hello, 0}}) {
+        const std::string line = requestLine(r);
+        ASSERT_EQ(line.back(), '\n');
+        EXPECT_LE(line.size(), kLongestRequest);
+        EXPECT_EQ(parseRequest(line.substr(0, line.size() - 1)), r) << line;
+    }
+}
+
+TEST(InstanceLockTest, OneHolderAtATimeAndFreeAgainWhenItGoes) {
+    const TempDir dir;
+    const std::string path = dir.file("quorel-x.lock");
+    auto first = InstanceLock::tryAcquire(path);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(InstanceLock::tryAcquire(path));
+    first.reset();
+    EXPECT_TRUE(InstanceLock::tryAcquire(path));
+}
+
+TEST(InstanceLockTest, ASymlinkInTheLocksPlaceIsRefused) {
+    const TempDir dir;
+    const std::string target = dir.file("elsewhere");
+    test::writeFile(target, "keep");
+    ASSERT_EQ(::symlink(target.c_str(), dir.file("quorel-x.lock").c_str()), 0);
+    EXPECT_THROW(InstanceLock::tryAcquire(dir.file("quorel-x.lock")), std::runtime_error);
+    EXPECT_EQ(test::readFile(target), "keep");
+}
+
+// A socket file as a killed instance leaves it: bound, never unlinked.
+void leaveSocketFile(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+TEST(ListeningSocketTest, AStaleSocketIsTakenOverAndTheNewOneIsPrivateAndAnswers) {
+    const TempDir dir;
+    const std::string path = dir.file("quorel-x.socket");
+    leaveSocketFile(path);
+    EXPECT_EQ(sendRequest(path, Request{}, 500ms).kind, SendResult::Kind::NoInstance);
+
+    const ListeningSocket socket(path);
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    std::thread answering([&] {
+        int client = -1;
+        for (int i = 0; i < 200 && client < 0; ++i) {
+            client = ::accept(socket.fd(), nullptr, nullptr);
+            if (client < 0) std::this_thread::sleep_for(10ms);
+        }
+        if (client < 0) return;
+        char buffer[32];
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+        const std::string got(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+        const std::string answer = got == "menu 2\n" ? "ok\n" : "wrong\n";
+        ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+        ::close(client);
+    });
+    const SendResult result = sendRequest(path, Request{Request::Kind::Menu, 2}, 2s);
+    answering.join();
+    EXPECT_EQ(result.kind, SendResult::Kind::Answered);
+    EXPECT_EQ(result.answer, "ok");
+}
+
+TEST(ListeningSocketTest, RemovesItsSocketAtTheEndButNotOneThatReplacedIt) {
+    const TempDir dir;
+    const std::string path = dir.file("quorel-x.socket");
+    { const ListeningSocket socket(path); }
+    EXPECT_FALSE(test::exists(path));
+    {
+        const ListeningSocket socket(path);
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+        test::writeFile(path, "another's");
+    }
+    EXPECT_EQ(test::readFile(path), "another's");
+}
+
+TEST(ListeningSocketTest, SomethingElseAtThePathIsLeftAsItIsAndRefused) {
+    const TempDir dir;
+    const std::string path = dir.file("quorel-x.socket");
+    test::writeFile(path, "not a socket");
+    EXPECT_THROW(ListeningSocket{path}, std::runtime_error);
+    EXPECT_EQ(test::readFile(path), "not a socket");
+}
+
+TEST(ListeningSocketTest, AnotherUsersSocketIsRefusedAndNotSentTo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a socket to another user needs root";
+    const TempDir dir;
+    const std::string path = dir.file("quorel-x.socket");
+    const ListeningSocket socket(path);
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(sendRequest(path, Request{Request::Kind::Quit, 0}, 500ms).kind, SendResult::Kind::Foreign);
+    const int pending = ::accept(socket.fd(), nullptr, nullptr);
+    EXPECT_LT(pending, 0) << "the client connected to another user's socket";
+    ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);  // ours again, so the destructor may remove it
+}
+
+TEST(ListeningSocketTest, NothingListeningMeansNoInstance) {
+    const TempDir dir;
+    EXPECT_EQ(sendRequest(dir.file("none.socket"), Request{}, 500ms).kind, SendResult::Kind::NoInstance);
+}
+
+class RuntimeDirectoryTest : public ::testing::Test {
+protected:
+    RuntimeDirectoryTest() {
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
+    }
+    ~RuntimeDirectoryTest() override {
+        if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    std::optional<std::string> saved_;
+};
+
+TEST_F(RuntimeDirectoryTest, XdgRuntimeDirWhenItIsAnAbsoluteFolderOfThisUserElseThePrivateFolder) {
+    const TempDir dir;
+    const std::string own = "/tmp/quorel-" + std::to_string(::geteuid());
+    ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+    EXPECT_EQ(runtimeDirectory(), dir.path());
+    for (const char* unusable : {"relative/folder", "", "/nonexistent/quorel-folder"}) {
+        ::setenv("XDG_RUNTIME_DIR", unusable, 1);
+        EXPECT_EQ(runtimeDirectory(), own) << unusable;
+    }
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(runtimeDirectory(), own);
+    struct stat info {};
+    ASSERT_EQ(::lstat(own.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+}  // namespace
+}  // namespace quorel::posix
