@@ -2,12 +2,8 @@
 // then the event loop. The program reads no command-line arguments.
 #include <QApplication>
 
-#include <memory>
-
-#include "panel/user_form.h"
 #include "platform/qt/linux_platform.h"
-#include "strip/about_form.h"
-#include "strip/main_form.h"
+#include "strip/program_forms.h"
 
 int main(int /*argc*/, char** /*argv*/) {
     using namespace quorel;
@@ -24,17 +20,6 @@ int main(int /*argc*/, char** /*argv*/) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     LinuxPlatform platform;
-    const auto mainForm = std::make_unique<TMainForm>(platform);
-    MainForm = mainForm.get();
-    const auto userForm = std::make_unique<TUserForm>(platform);
-    UserForm = userForm.get();
-    const auto aboutForm = std::make_unique<TAboutForm>(platform);
-    AboutForm = aboutForm.get();
-
-    MainForm->show();
-    const int result = QApplication::exec();
-    AboutForm = nullptr;
-    UserForm = nullptr;
-    MainForm = nullptr;
-    return result;
+    const ProgramForms forms(platform);
+    return QApplication::exec();
 }

@@ -37,12 +37,11 @@ TMainForm::TMainForm(Platform& platform, QWidget* parent)
     setCursor(Qt::UpArrowCursor);
     setFocusPolicy(Qt::StrongFocus);
 
+    // Started by the start once the three forms exist (program_forms.h).
     Timer1 = new QTimer(this);
     Timer1->setInterval(10);
     connect(Timer1, &QTimer::timeout, this, [this] { guarded(platform_, [&] { Timer1Timer(); }); });
-    Timer1->start();
 
-    // A failure here (the start-up entry) is shown; the start goes on.
     guarded(platform_, [&] { FormCreate(); });
     x11::makeDock(*this);
 }
@@ -59,7 +58,7 @@ void TMainForm::FormCreate() {
     // The screen's width is read once: the strip is never resized later.
     setGeometry(0, 0, platform_.screenWidth(), 1);
     setWindowTitle(QCoreApplication::applicationName());
-    UpdateLoadLine();
+    // The start-up entry follows once the three forms exist (program_forms.h).
 }
 
 void TMainForm::Timer1Timer() {

@@ -18,11 +18,13 @@ class Platform;
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
-    // Creation runs FormCreate, as the form's OnCreate does.
+    // Creation runs FormCreate, as the form's OnCreate does. The program's
+    // start (strip/program_forms.h) creates the strip, then runs its
+    // UpdateLoadLine and starts Timer1 once the other two forms exist.
     explicit TMainForm(Platform& platform, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    QTimer* Timer1 = nullptr;  // one-shot start-up step, 10 ms
+    QTimer* Timer1 = nullptr;  // one-shot start-up step, 10 ms; stopped until the start starts it
 
     void FormCreate();
     void FormMouseDown(MouseButton Button, ShiftState Shift, int X, int Y);
