@@ -82,10 +82,15 @@ if command -v jgmenu >/dev/null; then
   names+=(jgmenu)
 fi
 
-# One start of each first, unmeasured: the start-up entry is written, and
-# every program's files are in the page cache.
-for name in "${names[@]}"; do "run_$name" >/dev/null; done
-[ -s "$home/.config/quorel/WIN.INI" ] || { echo "the first start wrote no WIN.INI" >&2; exit 1; }
+# One start of each first, unmeasured, so that every program's files are in
+# the page cache; Quorel's runs until it has written its start-up entry.
+for name in bare jgmenu; do [[ " ${names[*]} " != *" $name "* ]] || "run_$name" >/dev/null; done
+HOME=$home XDG_CONFIG_HOME=$home/.config "$quorel" >"$work/quorel.log" 2>&1 &
+first=$!
+entry_written() { [ -s "$home/.config/quorel/WIN.INI" ] && [ -s "$home/.config/autostart/quorel.desktop" ]; }
+poll 20 entry_written || { echo "the first start wrote no start-up entry" >&2; cat "$work/quorel.log" >&2; exit 1; }
+kill -TERM -- "-$first" 2>/dev/null || true
+wait "$first" 2>/dev/null || true
 
 for round in $(seq "$rounds"); do
   for name in "${names[@]}"; do
