@@ -153,6 +153,7 @@ idle_stretch() {  # idle_stretch SUFFIX NAME...: one stretch, sampled for the na
     kill -0 "${pids[$i]}" 2>/dev/null || { echo "${names[$i]} ended during the idle stretch" >&2; exit 1; }
     sample_after "${names[$i]}" "${pids[$i]}"
     figure[${names[$i]}.wakeups$suffix]=${figure[${names[$i]}.wakeups]}
+    figure[${names[$i]}.anon${suffix:-.start}]=${figure[${names[$i]}.anon]}
     figure[${names[$i]}.before$suffix]=${figure[${names[$i]}.switches0]}
     if [ -n "${figure[${names[$i]}.woken]}" ]; then
       echo "${names[$i]}, stretch ${suffix:-after start}: woken threads ${figure[${names[$i]}.woken]}" >>"$work/woken"
@@ -170,7 +171,7 @@ poll 10 panel_shown || { echo "the menu did not show on a click on the strip" >&
 xdotool key Escape
 poll 10 panel_hidden || { echo "the menu did not hide on Esc" >&2; exit 1; }
 sleep "$settle"
-idle_stretch ".menu" quorel
+idle_stretch ".menu" "${names[@]}"
 
 # --- report -------------------------------------------------------------------
 row() {
@@ -182,7 +183,8 @@ row() {
 echo "idle figures on $DISPLAY (Xvfb 1024x768, openbox), idle stretch ${idle} s after ${settle} s"
 printf '%-34s' ""; for name in "${names[@]}"; do printf '%14s' "$name"; done; printf '\n'
 row "resident memory, total (kB) [end]" rss
-row "resident memory, anonymous (kB)" anon
+row "resident memory, anonymous (kB)" anon.start
+row "  after showing and hiding menu 1" anon.menu
 row "start to strip mapped (ms)" start
 row "threads" threads
 row "ctx switches before the stretch" before

@@ -125,11 +125,11 @@ InstanceServer::Handler instanceRequests(Platform& platform) {
                    (UserForm != nullptr && UserForm->FBusy);
         };
         if (request.kind == Request::Kind::Hello) return "ok";
-        if (busy() || MainForm == nullptr) return "busy";
+        if (busy() || MainForm == nullptr || UserForm == nullptr) return "busy";
         // Run from the event loop, after the answer went out: dropping a
         // menu may ask for its first entry in a dialog.
         QTimer::singleShot(0, qApp, [&platform, request, busy] {
-            if (busy() || MainForm == nullptr) return;
+            if (busy() || MainForm == nullptr || UserForm == nullptr) return;
             guarded(platform, [&] {
                 if (request.kind == Request::Kind::Menu) {
                     char key = static_cast<char>('0' + request.menu);

@@ -4,14 +4,10 @@
 #include <QApplication>
 #include <QStringList>
 
-#include <memory>
-
 #include "app/command_line_options.h"
 #include "app/instance_start.h"
-#include "panel/user_form.h"
 #include "platform/qt/linux_platform.h"
-#include "strip/about_form.h"
-#include "strip/main_form.h"
+#include "strip/program_forms.h"
 
 int main(int argc, char** argv) {
     using namespace quorel;
@@ -35,19 +31,9 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     LinuxPlatform platform;
-    const auto mainForm = std::make_unique<TMainForm>(platform);
-    MainForm = mainForm.get();
-    const auto userForm = std::make_unique<TUserForm>(platform);
-    UserForm = userForm.get();
-    const auto aboutForm = std::make_unique<TAboutForm>(platform);
-    AboutForm = aboutForm.get();
-
-    // The channel opens once the forms exist that its requests use.
+    const ProgramForms forms(platform);
+    // The channel's requests reach the forms; until the panel exists they are
+    // answered as busy.
     const InstanceServer server(std::move(claim.socket), instanceRequests(platform));
-    MainForm->show();
-    const int result = QApplication::exec();
-    AboutForm = nullptr;
-    UserForm = nullptr;
-    MainForm = nullptr;
-    return result;
+    return QApplication::exec();
 }

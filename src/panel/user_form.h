@@ -196,7 +196,7 @@ private:
     bool awaitsActivation_ = false;
 };
 
-// The panel, created once at start (see app/main.cpp).
+// The panel, created once at start (see strip/program_forms.h).
 extern TUserForm* UserForm;
 
 }  // namespace quorel

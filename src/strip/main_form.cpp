@@ -43,12 +43,11 @@ TMainForm::TMainForm(Platform& platform, QWidget* parent)
     setCursor(Qt::UpArrowCursor);
     setFocusPolicy(Qt::StrongFocus);
 
+    // Started by the start once the three forms exist (program_forms.h).
     Timer1 = new QTimer(this);
     Timer1->setInterval(10);
     connect(Timer1, &QTimer::timeout, this, [this] { guarded(platform_, [&] { Timer1Timer(); }); });
-    Timer1->start();
 
-    // A failure here (the start-up entry) is shown; the start goes on.
     guarded(platform_, [&] { FormCreate(); });
     x11::makeDock(*this);
 }
@@ -67,7 +66,7 @@ void TMainForm::FormCreate() {
     platform_.watchScreens([this] { guarded(platform_, [&] { ScreensChanged(); }); });
     LayOutEdges();
     setWindowTitle(QCoreApplication::applicationName());
-    UpdateLoadLine();
+    // The start-up entry follows once the three forms exist (program_forms.h).
 }
 
 void TMainForm::UpdateLoadLine() { updateLoadLine(platform()); }
@@ -86,6 +85,7 @@ void TMainForm::Timer1Timer() {
 }
 
 void TMainForm::FormMouseDown(MouseButton Button, ShiftState /*Shift*/, int X, int Y) {
+    if (UserForm == nullptr) return;  // the start has not made the panel yet
     switch (Button) {
         case MouseButton::Left: UserForm->FMenuNo = 1; break;
         case MouseButton::Middle: UserForm->FMenuNo = 2; break;
@@ -100,6 +100,7 @@ void TMainForm::FormMouseDown(MouseButton Button, ShiftState /*Shift*/, int X, i
 }
 
 void TMainForm::FormKeyPress(char& Key) {
+    if (UserForm == nullptr) return;  // the start has not made the panel yet
     switch (Key) {
         case '1': UserForm->FMenuNo = 1; break;
         case '2': UserForm->FMenuNo = 2; break;

@@ -21,12 +21,14 @@ class TopEdge;
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
-    // Creation runs FormCreate, as the form's OnCreate does.
+    // Creation runs FormCreate, as the form's OnCreate does. The program's
+    // start (strip/program_forms.h) creates the strip, then runs its
+    // UpdateLoadLine and starts Timer1 once the other two forms exist.
     explicit TMainForm(Platform& platform, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The strip's one-shot start-up step, 10 ms after creation: the menu file
-    // and the About box (not the panel's TUserForm::Timer1, its slide-in).
+    // The strip's one-shot start-up step, 10 ms (not the panel's
+    // TUserForm::Timer1, its slide-in); stopped until the start starts it.
     QTimer* Timer1 = nullptr;
 
     void FormCreate();  // at construction: the strip's place, the start-up entry

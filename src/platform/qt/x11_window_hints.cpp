@@ -15,12 +15,22 @@ namespace quorel::x11 {
 
 namespace {
 
-xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name) {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(
-        connection, 0, static_cast<std::uint16_t>(name.size()), name.data());
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+// Several atoms in one round trip to the server: every request is sent
+// before the first reply is awaited.
+template <std::size_t N>
+std::array<xcb_atom_t, N> internAtoms(xcb_connection_t* connection,
+                                      const std::array<std::string_view, N>& names) {
+    std::array<xcb_intern_atom_cookie_t, N> cookies{};
+    for (std::size_t i = 0; i < N; ++i)
+        cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(names[i].size()),
+                                     names[i].data());
+    std::array<xcb_atom_t, N> atoms{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection, cookies[i], nullptr), &std::free);
+        atoms[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+    return atoms;
 }
 
 template <std::size_t N>
@@ -41,16 +51,16 @@ void makeDock(QWidget& window) {
     // type replaces it. Qt adds its states to ours when it maps the window.
     const auto id = static_cast<xcb_window_t>(window.winId());
 
-    setAtoms(connection, id, internAtom(connection, "_NET_WM_WINDOW_TYPE"),
-             std::array{internAtom(connection, "_NET_WM_WINDOW_TYPE_DOCK")});
-    setAtoms(connection, id, internAtom(connection, "_NET_WM_STATE"),
-             std::array{internAtom(connection, "_NET_WM_STATE_ABOVE"),
-                        internAtom(connection, "_NET_WM_STATE_STICKY"),
-                        internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                        internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")});
+    // Made before the strip is first shown: one round trip, not one per atom.
+    const auto [windowType, dock, state, above, sticky, skipTaskbar, skipPager, desktop] =
+        internAtoms<8>(connection, {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK",
+                                    "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
+                                    "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                                    "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_DESKTOP"});
+    setAtoms(connection, id, windowType, std::array{dock});
+    setAtoms(connection, id, state, std::array{above, sticky, skipTaskbar, skipPager});
     const std::uint32_t allDesktops = 0xFFFFFFFFu;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id,
-                        internAtom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1,
                         &allDesktops);
     xcb_flush(connection);
 }

@@ -20,6 +20,7 @@ Child QuorelProcess::start(const XSession& x, const test::TempDir& home,
     }
     if (options.quorelIni) test::writeFile(configDir + "/QUOREL.INI", *options.quorelIni);
     if (options.winIni) test::writeFile(configDir + "/WIN.INI", *options.winIni);
+    if (options.prepareHome) options.prepareHome(home.path());
 
     return Child(ChildOptions{.argv = {QUOREL_BINARY},
                               .environment = environmentFor(x, home),

@@ -5,6 +5,7 @@
 // WIN.INI written beforehand. Its stdout and stderr go to a log that is kept
 // as an artefact when the test fails.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +23,9 @@ struct QuorelOptions {
     std::optional<std::string> winIni;     // bytes of WIN.INI before the start
     // Make $XDG_CONFIG_HOME/quorel before the start (empty unless files are given).
     bool makeConfigDirectory = true;
+    // Called with the program's HOME once the files above are written, just
+    // before the start: for a home in a state the options cannot say.
+    std::function<void(const std::string& home)> prepareHome;
 
     QuorelOptions& withQuorelIni(std::string bytes) {
         quorelIni = std::move(bytes);

@@ -15,6 +15,8 @@ namespace quorel::test {
 namespace {
 // Far more steps than any slide in these tests takes.
 constexpr int kMaxSteps = 100000;
+// The start takes a few milliseconds; far more on a loaded machine.
+constexpr int kStartBoundMs = 10000;
 }  // namespace
 
 std::string menuSectionText(int menuNo, const std::vector<Entry>& entries) {
@@ -26,22 +28,17 @@ std::string menuSectionText(int menuNo, const std::vector<Entry>& entries) {
 FormFixture::FormFixture() {
     char cwd[PATH_MAX];
     if (::getcwd(cwd, sizeof cwd) != nullptr) startDirectory_ = cwd;
-    mainForm_ = std::make_unique<TMainForm>(platform);
-    MainForm = mainForm_.get();
-    mainForm_->Timer1->stop();
-    userForm_ = std::make_unique<TUserForm>(platform);
-    UserForm = userForm_.get();
-    aboutForm_ = std::make_unique<TAboutForm>();
-    AboutForm = aboutForm_.get();
+    forms_ = std::make_unique<ProgramForms>(platform);
+    if (!QTest::qWaitFor([&] { return forms_->started(); }, kStartBoundMs)) {
+        ADD_FAILURE() << "the start did not reach its start-up step within " << kStartBoundMs
+                      << " ms";
+        return;
+    }
+    if (about().isVisible()) about().Panel1Click();
 }
 
 FormFixture::~FormFixture() {
-    AboutForm = nullptr;
-    UserForm = nullptr;
-    MainForm = nullptr;
-    aboutForm_.reset();
-    userForm_.reset();
-    mainForm_.reset();
+    forms_.reset();
     if (!startDirectory_.empty() && ::chdir(startDirectory_.c_str()) != 0) {
         ADD_FAILURE() << "could not return to " << startDirectory_;
     }

@@ -1,6 +1,11 @@
 #pragma once
-// The forms of the launcher, created as the program creates them, on a
-// scripted platform whose Windows directory is a fresh temporary folder.
+// The forms of the launcher, started as the program starts them (through
+// ProgramForms, as main does), on a scripted platform whose Windows
+// directory is a fresh temporary folder. The start runs whole before a test
+// begins: the strip shown, the panel and the About box created, the
+// start-up entry written (WIN.INI and autostart/ in that folder), the first
+// tick of the strip's Timer1 run (the default QUOREL.INI written), and the
+// About box it showed closed again, as a user closes it.
 //
 //   class PanelTest : public quorel::test::FormFixture {};
 //   TEST_F(PanelTest, ...) {
@@ -13,8 +18,8 @@
 //
 // Motion is stepped by calling the timer handlers: a test that spins the
 // event loop (QTest::qWait, processEvents) lets the 1 ms timers run too.
-// The strip's start-up timer is stopped at creation; call
-// strip().Timer1Timer() to run the start-up step.
+// strip().Timer1Timer() runs the start-up step once more, on the files the
+// test has written.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +34,7 @@
 #include "panel/user_form.h"
 #include "strip/about_form.h"
 #include "strip/main_form.h"
+#include "strip/program_forms.h"
 #include "support/fake_platform.h"
 
 namespace quorel::test {
@@ -44,9 +50,9 @@ protected:
     FormFixture();
     ~FormFixture() override;
 
-    TMainForm& strip() { return *mainForm_; }
-    TUserForm& panel() { return *userForm_; }
-    TAboutForm& about() { return *aboutForm_; }
+    TMainForm& strip() { return *MainForm; }
+    TUserForm& panel() { return *UserForm; }
+    TAboutForm& about() { return *AboutForm; }
 
     // QUOREL.INI in the Windows directory.
     std::string iniPath() const { return dir.file("QUOREL.INI"); }
@@ -79,9 +85,7 @@ protected:
 
 private:
     std::string startDirectory_;
-    std::unique_ptr<TMainForm> mainForm_;
-    std::unique_ptr<TUserForm> userForm_;
-    std::unique_ptr<TAboutForm> aboutForm_;
+    std::unique_ptr<ProgramForms> forms_;
 };
 
 }  // namespace quorel::test

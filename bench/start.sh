@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The launcher's start beside its floor: the milliseconds from a program's
+# start to its first window on the screen, for Quorel (its strip, with the
+# start-up entry already in place from an earlier start), a bare Qt window of
+# the strip's shape (bare-window) and, where installed, jgmenu --simple.
+# The programs take turns, round after round, on one X server of their own
+# (Xvfb 1024x768 under openbox), so a busy machine slows all of them alike;
+# the medians are printed with their ratios to the bare window.
+#
+# Usage: bench/start.sh [--rounds N] [BUILD_DIRECTORY]
+#   BUILD_DIRECTORY  where quorel, bench/bare-window and bench/time-to-map are (default build)
+#   --rounds         rounds of the three starts (default 15)
+set -euo pipefail
+set -m  # every background job in a process group of its own, stopped as a group
+
+rounds=15
+build=build
+while [ $# -gt 0 ]; do
+  case $1 in
+    --rounds) rounds=$2; shift 2 ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    *) build=$1; shift ;;
+  esac
+done
+build=$(readlink -f "$build")
+quorel=$build/quorel
+bare=$build/bench/bare-window
+timer=$build/bench/time-to-map
+for program in "$quorel" "$bare" "$timer"; do
+  [ -x "$program" ] || { echo "start.sh: no program at $program" >&2; exit 2; }
+done
+
+work=$(mktemp -d /tmp/quorel-start-XXXXXX)
+started=()
+cleanup() {
+  local pid
+  set +m
+  for pid in "${started[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+poll() {  # poll SECONDS COMMAND...: until the command succeeds, bounded
+  local deadline=$(( $(now_ms) + $1 * 1000 )); shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$(now_ms)" -lt "$deadline" ] || return 1
+    sleep 0.005
+  done
+}
+
+# --- the X session ------------------------------------------------------
+Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset \
+  >"$work/display" 2>"$work/xvfb.log" &
+started+=($!)
+poll 10 grep -q . "$work/display" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$(head -1 "$work/display")
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM XAUTHORITY
+mkdir -p "$work/wm"
+HOME=$work/wm XDG_CONFIG_HOME=$work/wm/.config openbox --sm-disable >"$work/openbox.log" 2>&1 &
+started+=($!)
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id # 0x'; }
+poll 10 wm_ready || { echo "openbox did not start" >&2; exit 1; }
+
+# --- the programs, each in a home of its own ------------------------------
+home=$work/quorel-home
+mkdir -p "$home/.config/quorel"
+chmod 700 "$home/.config/quorel"
+printf '[OPTIONS]\r\nAbout=0\r\nSpeed=50\r\n\r\n[MENU1]\r\nTerminal=x-terminal-emulator\r\n' \
+  >"$home/.config/quorel/QUOREL.INI"
+run_quorel() { HOME=$home XDG_CONFIG_HOME=$home/.config "$timer" "$quorel"; }
+run_bare() { HOME=$work/bare-home XDG_CONFIG_HOME=$work/bare-home/.config "$timer" "$bare"; }
+names=(quorel bare)
+if command -v jgmenu >/dev/null; then
+  jhome=$work/jgmenu-home
+  mkdir -p "$jhome"
+  printf 'Terminal,x-terminal-emulator\nEditor,xdg-open QUOREL.INI\n' >"$jhome/menu.csv"
+  run_jgmenu() {
+    HOME=$jhome XDG_CONFIG_HOME=$jhome/.config "$timer" jgmenu --simple --csv-file="$jhome/menu.csv"
+  }
+  names+=(jgmenu)
+fi
+
+# One start of each first, unmeasured, so that every program's files are in
+# the page cache; Quorel's runs until it has written its start-up entry.
+for name in bare jgmenu; do [[ " ${names[*]} " != *" $name "* ]] || "run_$name" >/dev/null; done
+HOME=$home XDG_CONFIG_HOME=$home/.config "$quorel" >"$work/quorel.log" 2>&1 &
+first=$!
+entry_written() { [ -s "$home/.config/quorel/WIN.INI" ] && [ -s "$home/.config/autostart/quorel.desktop" ]; }
+poll 20 entry_written || { echo "the first start wrote no start-up entry" >&2; cat "$work/quorel.log" >&2; exit 1; }
+kill -TERM -- "-$first" 2>/dev/null || true
+wait "$first" 2>/dev/null || true
+
+for round in $(seq "$rounds"); do
+  for name in "${names[@]}"; do
+    "run_$name" >>"$work/$name.ms" || { echo "round $round: $name mapped no window" >&2; exit 1; }
+  done
+done
+
+# --- report -----------------------------------------------------------------
+median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+declare -A middle
+for name in "${names[@]}"; do middle[$name]=$(median "$work/$name.ms"); done
+echo "start to first window mapped, $rounds interleaved rounds on $DISPLAY (Xvfb 1024x768, openbox)"
+printf '%-34s %10s %14s\n' "" "median ms" "to bare window"
+label() {
+  case $1 in
+    quorel) echo "quorel (the strip)" ;;
+    bare) echo "bare Qt window" ;;
+    jgmenu) echo "jgmenu --simple" ;;
+  esac
+}
+for name in "${names[@]}"; do
+  printf '%-34s %10.1f %14.3f\n' "$(label "$name")" "${middle[$name]}" \
+    "$(awk -v a="${middle[$name]}" -v b="${middle[bare]}" 'BEGIN { print a / b }')"
+done
+echo "program: $quorel"

@@ -1,0 +1,88 @@
+#include "strip/program_forms.h"
+
+#include <QEvent>
+#include <QTimer>
+
+#include "panel/user_form.h"
+#include "platform/exception_guard.h"
+#include "strip/about_form.h"
+#include "strip/main_form.h"
+
+namespace quorel {
+
+namespace {
+// How long the start waits for the strip's first frame before it goes on
+// without it (a window manager that never maps the strip).
+constexpr int kFirstFrameBoundMs = 1000;
+}  // namespace
+
+ProgramForms::ProgramForms(Platform& platform) : platform_(platform) {
+    mainForm_ = std::make_unique<TMainForm>(platform_);
+    MainForm = mainForm_.get();
+    // Seen before the strip's own handlers: its first frame, and a trigger
+    // that comes before the other forms exist.
+    mainForm_->installEventFilter(this);
+    startBound_ = new QTimer(this);
+    startBound_->setSingleShot(true);
+    connect(startBound_, &QTimer::timeout, this, [this] { completeStart(); });
+    startBound_->start(kFirstFrameBoundMs);
+    mainForm_->show();
+}
+
+ProgramForms::~ProgramForms() {
+    if (mainForm_) mainForm_->removeEventFilter(this);
+    AboutForm = nullptr;
+    UserForm = nullptr;
+    MainForm = nullptr;
+    aboutForm_.reset();
+    userForm_.reset();
+    mainForm_.reset();
+}
+
+bool ProgramForms::started() const { return timerStarted_ && !mainForm_->Timer1->isActive(); }
+
+bool ProgramForms::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mainForm_.get() && !completing_) {
+        switch (event->type()) {
+            case QEvent::Paint:
+                // The rest of the start follows once this frame is out.
+                QTimer::singleShot(0, this, [this] { completeStart(); });
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::KeyPress:
+                // The strip's handler reaches the panel.
+                guarded(platform_, [&] { createForms(); });
+                break;
+            default:
+                break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ProgramForms::createForms() {
+    if (!userForm_) {
+        userForm_ = std::make_unique<TUserForm>(platform_);
+        UserForm = userForm_.get();
+    }
+    if (!aboutForm_) {
+        aboutForm_ = std::make_unique<TAboutForm>(platform_);
+        AboutForm = aboutForm_.get();
+    }
+}
+
+void ProgramForms::completeStart() {
+    // The failure box of a step below runs an event loop of its own, in
+    // which the other ways here come round again.
+    if (completing_) return;
+    completing_ = true;
+    startBound_->stop();
+    guarded(platform_, [&] { createForms(); });
+    guarded(platform_, [&] { mainForm_->UpdateLoadLine(); });
+    // The start-up step reaches the other two forms.
+    if (!formsCreated()) return;
+    timerStarted_ = true;
+    mainForm_->Timer1->start();
+}
+
+}  // namespace quorel
