@@ -93,6 +93,9 @@ public:
 
     // Running the chosen command, after the slide-out (run_command.cpp).
     void RunCommand();
+    // A launch whose record could not be written runs all the same; this tells
+    // the user why the record is missing.
+    void ReportUnrecordedLaunch(const std::string& message);
 
     // The edit keys of the key handler (edit_keys.cpp). `a` is the
     // remembered index, which "_" and "-" may move.
@@ -122,6 +125,7 @@ private:
     int top_ = 0;
     int height_ = 0;
     bool awaitsActivation_ = false;
+    bool recordFailureShown_ = false;  // the box of an unrecorded launch, once per run
 };
 
 // The panel, created once at start (see app/main.cpp).

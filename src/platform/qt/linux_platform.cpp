@@ -64,9 +64,9 @@ void LinuxPlatform::requestEnd() {
 bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& prompt,
                                std::string& value) {
     FocusReturningDialog<InputQueryDialog> dialog(QString::fromStdString(caption), QString::fromStdString(prompt),
-                            QString::fromStdString(value));
+                            value);
     if (dialog.exec() != QDialog::Accepted) return false;
-    value = dialog.text().toStdString();
+    value = dialog.answer();
     return true;
 }
 

@@ -20,9 +20,11 @@ Child QuorelProcess::start(const XSession& x, const test::TempDir& home,
     }
     if (options.quorelIni) test::writeFile(configDir + "/QUOREL.INI", *options.quorelIni);
     if (options.winIni) test::writeFile(configDir + "/WIN.INI", *options.winIni);
+    if (options.prepare) options.prepare(home.path());
 
     Environment environment = x.environment();
-    environment.set("HOME", home.path()).set("XDG_CONFIG_HOME", configHome);
+    environment.set("HOME", home.path())
+        .set("XDG_CONFIG_HOME", options.xdgConfigHome.value_or(configHome));
     return Child(ChildOptions{.argv = {QUOREL_BINARY},
                               .environment = environment,
                               .logFile = home.file("quorel.log"),
@@ -31,10 +33,21 @@ Child QuorelProcess::start(const XSession& x, const test::TempDir& home,
 }
 
 QuorelProcess::QuorelProcess(const XSession& x, QuorelOptions options)
-    : x_(x), process_(start(x, home_, options)) {}
+    : x_(x), xdgConfigHome_(options.xdgConfigHome) {
+    process_.emplace(start(x, home_, options));
+}
+
+void QuorelProcess::restart() {
+    process_->stop();
+    process_.reset();
+    QuorelOptions again;
+    again.makeConfigDirectory = false;
+    again.xdgConfigHome = xdgConfigHome_;
+    process_.emplace(start(x_, home_, again));
+}
 
 QuorelProcess::~QuorelProcess() {
-    process_.stop();
+    process_->stop();
     if (currentTestFailed()) keepArtifact(home_.file("quorel.log"), currentTestName() + "-quorel.log");
 }
 

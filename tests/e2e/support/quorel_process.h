@@ -5,6 +5,7 @@
 // WIN.INI written beforehand. Its stdout and stderr go to a log that is kept
 // as an artefact when the test fails.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +22,10 @@ struct QuorelOptions {
     std::optional<std::string> winIni;     // bytes of WIN.INI before the start
     // Make $XDG_CONFIG_HOME/quorel before the start (empty unless files are given).
     bool makeConfigDirectory = true;
+    // XDG_CONFIG_HOME exactly as given (a relative path, say) instead of HOME/.config.
+    std::optional<std::string> xdgConfigHome;
+    // Run on the fresh HOME after the files above are written, before the start.
+    std::function<void(const std::string& home)> prepare;
 
     QuorelOptions& withQuorelIni(std::string bytes) {
         quorelIni = std::move(bytes);
@@ -28,6 +33,14 @@ struct QuorelOptions {
     }
     QuorelOptions& withWinIni(std::string bytes) {
         winIni = std::move(bytes);
+        return *this;
+    }
+    QuorelOptions& withXdgConfigHome(std::string value) {
+        xdgConfigHome = std::move(value);
+        return *this;
+    }
+    QuorelOptions& preparedBy(std::function<void(const std::string& home)> step) {
+        prepare = std::move(step);
         return *this;
     }
     QuorelOptions& withoutConfigDirectory() {
@@ -57,19 +70,23 @@ public:
     // Waits until the strip (the window titled "Quorel") is shown.
     std::optional<WindowId> waitForStrip(std::chrono::milliseconds bound = 20s) const;
 
-    bool running() { return process_.running(); }
-    std::optional<ExitStatus> exitStatus() { return process_.exitStatus(); }
+    bool running() { return process_->running(); }
+    std::optional<ExitStatus> exitStatus() { return process_->exitStatus(); }
     // SIGTERM, then SIGKILL after the grace period; how the program ended.
-    ExitStatus stop(std::chrono::milliseconds grace = 3s) { return process_.stop(grace); }
+    ExitStatus stop(std::chrono::milliseconds grace = 3s) { return process_->stop(grace); }
+    // Stops the program and starts it again on the same HOME and files, as
+    // the next login does.
+    void restart();
     // What the program wrote to stdout and stderr so far.
     std::string log() const;
-    pid_t pid() const { return process_.pid(); }
+    pid_t pid() const { return process_->pid(); }
 
 private:
     static Child start(const XSession& x, const test::TempDir& home, const QuorelOptions& options);
     const XSession& x_;
     test::TempDir home_;
-    Child process_;
+    std::optional<std::string> xdgConfigHome_;
+    std::optional<Child> process_;
 };
 
 }  // namespace quorel::e2e
