@@ -218,7 +218,7 @@ TEST_P(NearMissFiles, AreLeftByteForByteThroughStartsShowingsSavesAndLaunches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, NearMissFiles, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "MenuFileLinkedIntoDotfiles" : "MenuFileInPlace"; });
+                         [](const auto& testCase) { return testCase.param ? "MenuFileLinkedIntoDotfiles" : "MenuFileInPlace"; });
 
 // --- where the files are -------------------------------------------------------
 
@@ -412,7 +412,7 @@ TEST_P(ReadOnlyMenuFile, NeverStopsALaunch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ReadOnlyMenuFile, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "LinkIntoAReadOnlyStore" : "ReadOnlyFile"; });
+                         [](const auto& testCase) { return testCase.param ? "LinkIntoAReadOnlyStore" : "ReadOnlyFile"; });
 
 // --- texts that are not UTF-8 --------------------------------------------------
 
@@ -577,7 +577,7 @@ INSTANTIATE_TEST_SUITE_P(
                         ::symlink("nowhere/autostart", (h + "/.config/autostart").c_str());
                     },
                     1, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace quorel::e2e

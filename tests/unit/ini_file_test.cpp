@@ -349,8 +349,8 @@ INSTANTIATE_TEST_SUITE_P(
              EXPECT_FALSE(createFileWhole(d + "/" + kName, "new", kName));
          }},
     }),
-    [](const auto& info) {
-        std::string name = std::string(info.param.name) + (info.param.throughSymlink ? "ThroughSymlink" : "");
+    [](const auto& testCase) {
+        std::string name = std::string(testCase.param.name) + (testCase.param.throughSymlink ? "ThroughSymlink" : "");
         std::erase(name, '-');
         return name;
     });

@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         DisableCase{"AnotherGroup", "[Desktop Action off]\nHidden=true\nX-GNOME-Autostart-enabled=false\n",
                     false, false},
         DisableCase{"KeysInOtherCase", "hidden=true\nx-gnome-autostart-enabled=false\n", false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // An entry the launcher cannot read may hold the user's "don't start this":
 // it is never replaced blind.

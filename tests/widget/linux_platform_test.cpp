@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"EncodedSurrogateUnchanged", "a\xed\xa0\x80" "b",
                   QString::fromUtf8("a\u00ed\u00a0\u0080b"), {}, "a\xed\xa0\x80" "b"},
         BytesCase{"AsciiChanged", "gedit", "gedit", " notes", "gedit notes"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The whole chain of one question: LinuxPlatform::inputQuery runs the real
 // dialog modally, and the user's keys answer it.

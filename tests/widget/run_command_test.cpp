@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ReadOnlyCase{"ReadOnlyFileNewDay", "15-12-2026", false},
                     ReadOnlyCase{"ReadOnlyFileSameDay", "16-12-2026", false},
                     ReadOnlyCase{"SymlinkIntoAReadOnlyStore", "15-12-2026", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace quorel::test
