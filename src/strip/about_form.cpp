@@ -60,7 +60,8 @@ const char* const kUsualMenuFile = "~/.config/quorel/QUOREL.INI";
 QString withHomeAsTilde(const QString& path) {
     const QString home = QDir::homePath();
     if (home.isEmpty() || home == QStringLiteral("/")) return path;
-    if (path.startsWith(home + QLatin1Char('/'))) return QStringLiteral("~") + path.mid(home.size());
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QStringLiteral("~") + path.mid(home.size());
     return path;
 }
 

@@ -300,7 +300,8 @@ protected:
                 if (shownDialogs.size() != 1) return false;
                 dialog = shownDialogs.front();
                 return isActiveAndFocused(x(), *dialog);
-            })) << "no dialog with the focus for \"" << typed << "\"; " << state();
+            })) << "no dialog with the focus for \""
+                << typed << "\"; " << state();
             typeText(x(), typed);
             key(x(), "Return");
             ASSERT_TRUE(waitFor([&] { return !isViewable(x(), *dialog); }))

@@ -93,9 +93,11 @@ protected:
         std::optional<WindowId> panel;
         ASSERT_TRUE(waitFor([&] {
             panel = findWindow(x(), panelTitle);
-            return panel && geometryOf(x(), *panel) == restingPanel(rows) && focusedWindow(x()) == *panel;
-        })) << "expected the panel at rest with the focus, " << restingPanel(rows) << "; " << panelState()
-            << "\n" << quorel_->log();
+            return panel && geometryOf(x(), *panel) == restingPanel(rows) &&
+                   focusedWindow(x()) == *panel;
+        })) << "expected the panel at rest with the focus, "
+            << restingPanel(rows) << "; " << panelState() << "\n"
+            << quorel_->log();
     }
 
     void expectPanelGone() {
@@ -109,7 +111,8 @@ protected:
                 dialog = inputDialog(x());
                 return dialog && *dialog != previous && isActiveAndFocused(x(), *dialog);
             })) {
-            ADD_FAILURE() << "no input dialog with the focus; " << panelState() << "\n" << quorel_->log();
+            ADD_FAILURE() << "no input dialog with the focus; " << panelState() << "\n"
+                          << quorel_->log();
             return 0;
         }
         return *dialog;
@@ -127,7 +130,8 @@ protected:
     // A failure box: shown, answered with Return, gone.
     void answerOneFailureBox(const std::string& when) {
         ASSERT_TRUE(waitFor([&] { return boxes().size() == 1; }))
-            << when << ": no failure box; " << panelState() << "\n" << quorel_->log();
+            << when << ": no failure box; " << panelState() << "\n"
+            << quorel_->log();
         const WindowId box = boxes().front();
         ASSERT_TRUE(waitFor([&] { return isActiveAndFocused(x(), box); })) << when;
         key(x(), "Return");
@@ -142,11 +146,22 @@ protected:
 // --- files beside the menu file ----------------------------------------------
 
 const std::vector<std::string> kNearMissNames = {
-    ".QUOREL.INI.backup", ".QUOREL.INI.before", ".QUOREL.INI.k1ll3d",
-    ".QUOREL.INI.quorel-tmp-abc12", ".QUOREL.INI.quorel-tmp-ABC123", ".QUOREL.INI.quorel-tmp-abc1234",
-    ".QUOREL.INI.quorel-tmp-abc123.bak", "QUOREL.INI.quorel-tmp-abc123", ".quorel.ini.quorel-tmp-abc123",
-    "QUOREL.INI~", "QUOREL.INI.bak", ".WIN.INI.backup", ".WIN.INI.quorel-tmp-abc12", "WIN.INI~",
-    ".quorel.desktop.backup", ".quorel.desktop.before",
+    ".QUOREL.INI.backup",
+    ".QUOREL.INI.before",
+    ".QUOREL.INI.k1ll3d",
+    ".QUOREL.INI.quorel-tmp-abc12",
+    ".QUOREL.INI.quorel-tmp-ABC123",
+    ".QUOREL.INI.quorel-tmp-abc1234",
+    ".QUOREL.INI.quorel-tmp-abc123.bak",
+    "QUOREL.INI.quorel-tmp-abc123",
+    ".quorel.ini.quorel-tmp-abc123",
+    "QUOREL.INI~",
+    "QUOREL.INI.bak",
+    ".WIN.INI.backup",
+    ".WIN.INI.quorel-tmp-abc12",
+    "WIN.INI~",
+    ".quorel.desktop.backup",
+    ".quorel.desktop.before",
 };
 
 class NearMissFiles : public UserFiles, public ::testing::WithParamInterface<bool> {};
@@ -171,7 +186,8 @@ TEST_P(NearMissFiles, AreLeftByteForByteThroughStartsShowingsSavesAndLaunches) {
             test::writeFile(config + "/QUOREL.INI", menu);
         }
         for (const std::string& folder : folders)
-            for (const std::string& name : kNearMissNames) test::writeFile(folder + "/" + name, "mine: " + name);
+            for (const std::string& name : kNearMissNames)
+                test::writeFile(folder + "/" + name, "mine: " + name);
         // What a writer killed between its link and its rename leaves.
         test::writeFile((linked ? dotfiles : config) + "/.QUOREL.INI.quorel-tmp-k1ll3d", "half");
     };
@@ -187,15 +203,19 @@ TEST_P(NearMissFiles, AreLeftByteForByteThroughStartsShowingsSavesAndLaunches) {
     const WindowId command = waitForDialog(text);
     ASSERT_NE(command, 0u);
     ASSERT_NO_FATAL_FAILURE(answer(command, "touch " + home() + "/launched"));
-    const std::string menuFile = linked ? home() + "/dotfiles/QUOREL.INI" : quorel_->configFile("QUOREL.INI");
-    ASSERT_TRUE(waitFor([&] { return test::readFile(menuFile).find("Touch=") != std::string::npos; }))
-        << test::readFile(menuFile);
-    ASSERT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == restingPanel(2); })) << panelState();
+    const std::string menuFile =
+        linked ? home() + "/dotfiles/QUOREL.INI" : quorel_->configFile("QUOREL.INI");
+    ASSERT_TRUE(waitFor([&] {
+        return test::readFile(menuFile).find("Touch=") != std::string::npos;
+    })) << test::readFile(menuFile);
+    ASSERT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == restingPanel(2); }))
+        << panelState();
 
     // A launch, recorded in the menu file.
     click(x(), 500, rowCentreY(1), Button::Left);
     ASSERT_TRUE(waitFor([&] { return test::exists(home() + "/launched"); })) << quorel_->log();
-    ASSERT_TRUE(waitFor([&] { return test::readFile(menuFile).find("[LASTACTIONS]") != std::string::npos; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return test::readFile(menuFile).find("[LASTACTIONS]") != std::string::npos; }));
     expectPanelGone();
 
     // The next login: a start, a showing, Esc.
@@ -212,20 +232,23 @@ TEST_P(NearMissFiles, AreLeftByteForByteThroughStartsShowingsSavesAndLaunches) {
             EXPECT_TRUE(test::exists(path)) << path << " is gone";
             EXPECT_EQ(test::readFile(path), "mine: " + name) << path;
         }
-        EXPECT_FALSE(test::exists(folder + "/.QUOREL.INI.quorel-tmp-k1ll3d")) << "the leftover stays";
+        EXPECT_FALSE(test::exists(folder + "/.QUOREL.INI.quorel-tmp-k1ll3d"))
+            << "the leftover stays";
     }
     EXPECT_TRUE(std::filesystem::is_symlink(home() + "/.config/quorel/QUOREL.INI") == linked);
 }
 
-INSTANTIATE_TEST_SUITE_P(, NearMissFiles, ::testing::Bool(),
-                         [](const auto& testCase) { return testCase.param ? "MenuFileLinkedIntoDotfiles" : "MenuFileInPlace"; });
+INSTANTIATE_TEST_SUITE_P(, NearMissFiles, ::testing::Bool(), [](const auto& testCase) {
+    return testCase.param ? "MenuFileLinkedIntoDotfiles" : "MenuFileInPlace";
+});
 
 // --- where the files are -------------------------------------------------------
 
 // The XDG rule: a relative XDG_CONFIG_HOME counts as unset. Taken from the
 // current folder it would lead one folder deeper at every showing.
 TEST_F(UserFiles, ARelativeXdgConfigHomeCountsAsUnset) {
-    ASSERT_NO_FATAL_FAILURE(start(QuorelOptions().withoutConfigDirectory().withXdgConfigHome("cfg")));
+    ASSERT_NO_FATAL_FAILURE(
+        start(QuorelOptions().withoutConfigDirectory().withXdgConfigHome("cfg")));
     OtherProgram other(x());
     ASSERT_TRUE(quorel_->waitForConfigFile("QUOREL.INI")) << quorel_->log();
     for (const int round : {1, 2, 3}) {
@@ -282,7 +305,8 @@ TEST_F(UserFiles, DanglingLinksInPlaceOfTheFilesAreCreatedThrough) {
 // this" in the autostart entry (the desktop's start-up settings) is kept
 // when the entry is rewritten for a new place of the program.
 TEST_F(UserFiles, StartUpFilesAreWrittenOnlyWhenTheyChangeAndKeepTheUsersDisable) {
-    ASSERT_NO_FATAL_FAILURE(start(QuorelOptions().withQuorelIni(options + "[MENU1]\r\nHello=true\r\n")));
+    ASSERT_NO_FATAL_FAILURE(
+        start(QuorelOptions().withQuorelIni(options + "[MENU1]\r\nHello=true\r\n")));
     const std::string winIni = quorel_->configFile("WIN.INI");
     const std::string entry = home() + "/.config/autostart/quorel.desktop";
     // Once a menu has dropped and gone, the start-up steps are done.
@@ -312,7 +336,8 @@ TEST_F(UserFiles, StartUpFilesAreWrittenOnlyWhenTheyChangeAndKeepTheUsersDisable
     disabled += "Hidden=true\n";
     test::writeFile(entry, disabled);
     ASSERT_NO_FATAL_FAILURE(startedAgain());
-    EXPECT_EQ(test::readFile(entry), autostartEntryText(program, AutostartSwitches{.hidden = true}));
+    EXPECT_EQ(test::readFile(entry),
+              autostartEntryText(program, AutostartSwitches{.hidden = true}));
     setOldStamp(entry);
     const auto disabledStamp = stampOf(entry);
     ASSERT_NO_FATAL_FAILURE(startedAgain());
@@ -325,7 +350,8 @@ TEST_F(UserFiles, StartUpFilesAreWrittenOnlyWhenTheyChangeAndKeepTheUsersDisable
 // a menu shows. One other than 1 to 3 changes nothing there, and the next
 // edit in the open panel is saved into the menu it shows.
 TEST_F(UserFiles, AnotherKeyOnTheStripLeavesTheShownMenusNumber) {
-    const std::string menus = options + "[MENU1]\r\nOne=true\r\n[MENU2]\r\nTwo=true\r\nToo=true\r\n";
+    const std::string menus =
+        options + "[MENU1]\r\nOne=true\r\n[MENU2]\r\nTwo=true\r\nToo=true\r\n";
     ASSERT_NO_FATAL_FAILURE(start(QuorelOptions().withQuorelIni(menus)));
     const auto strip = quorel_->waitForStrip();
     ASSERT_TRUE(strip);
@@ -364,7 +390,8 @@ TEST_P(ReadOnlyMenuFile, NeverStopsALaunch) {
     std::optional<test::ImmutableFile> lock;
     const auto prepare = [&](const std::string& homeDir) {
         std::string bytes = menu;
-        for (std::size_t at; (at = bytes.find("%H")) != std::string::npos;) bytes.replace(at, 2, homeDir);
+        for (std::size_t at; (at = bytes.find("%H")) != std::string::npos;)
+            bytes.replace(at, 2, homeDir);
         const std::string config = homeDir + "/.config/quorel";
         if (linkedIntoStore) {
             std::filesystem::create_directories(homeDir + "/store");
@@ -392,27 +419,30 @@ TEST_P(ReadOnlyMenuFile, NeverStopsALaunch) {
     activate(x(), other.window());
     ASSERT_NO_FATAL_FAILURE(dropMenu(Button::Left, 2));
     click(x(), 500, rowCentreY(0), Button::Left);
-    EXPECT_TRUE(waitFor([&] { return test::exists(home() + "/one"); })) << "not launched\n" << quorel_->log();
+    EXPECT_TRUE(waitFor([&] { return test::exists(home() + "/one"); })) << "not launched\n"
+                                                                        << quorel_->log();
     ASSERT_NO_FATAL_FAILURE(answerOneFailureBox("after the first launch"));
 
     activate(x(), other.window());
     ASSERT_NO_FATAL_FAILURE(dropMenu(Button::Left, 2));
     click(x(), 500, rowCentreY(1), Button::Left);
-    EXPECT_TRUE(waitFor([&] { return test::exists(home() + "/two"); })) << "not launched\n" << quorel_->log();
+    EXPECT_TRUE(waitFor([&] { return test::exists(home() + "/two"); })) << "not launched\n"
+                                                                        << quorel_->log();
     expectNoBox("after the second launch");
 
     const std::string log = quorel_->log();
     for (const std::string& name : {"one", "two"}) {
-        EXPECT_NE(log.find("Unable to write to QUOREL.INI: the launch of \"touch " + home() + "/" + name +
-                           "\" is not recorded"),
+        EXPECT_NE(log.find("Unable to write to QUOREL.INI: the launch of \"touch " + home() + "/" +
+                           name + "\" is not recorded"),
                   std::string::npos)
             << log;
     }
     EXPECT_EQ(test::readFile(menuFile), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(, ReadOnlyMenuFile, ::testing::Bool(),
-                         [](const auto& testCase) { return testCase.param ? "LinkIntoAReadOnlyStore" : "ReadOnlyFile"; });
+INSTANTIATE_TEST_SUITE_P(, ReadOnlyMenuFile, ::testing::Bool(), [](const auto& testCase) {
+    return testCase.param ? "LinkIntoAReadOnlyStore" : "ReadOnlyFile";
+});
 
 // --- texts that are not UTF-8 --------------------------------------------------
 
@@ -432,8 +462,10 @@ TEST_F(UserFiles, ALatin1EntryKeepsItsBytesThroughTheDialogsAndCanBeDeleted) {
     const WindowId command = waitForDialog(text);
     ASSERT_NE(command, 0u);
     ASSERT_NO_FATAL_FAILURE(answer(command, ""));
-    ASSERT_TRUE(waitFor([&] { return focusedWindow(x()) == findWindow(x(), panelTitle); })) << panelState();
-    EXPECT_EQ(quorel_->readConfigFile("QUOREL.INI"), menu) << shown(quorel_->readConfigFile("QUOREL.INI"));
+    ASSERT_TRUE(waitFor([&] { return focusedWindow(x()) == findWindow(x(), panelTitle); }))
+        << panelState();
+    EXPECT_EQ(quorel_->readConfigFile("QUOREL.INI"), menu)
+        << shown(quorel_->readConfigFile("QUOREL.INI"));
 
     key(x(), "minus");
     const WindowId confirm = waitForDialog(command);
@@ -442,13 +474,15 @@ TEST_F(UserFiles, ALatin1EntryKeepsItsBytesThroughTheDialogsAndCanBeDeleted) {
     const std::string expected = options + "[MENU3]\r\nThree=true\r\n[MENU1]\r\nTea=true\r\n";
     EXPECT_TRUE(waitFor([&] { return quorel_->readConfigFile("QUOREL.INI") == expected; }))
         << shown(quorel_->readConfigFile("QUOREL.INI"));
-    EXPECT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == restingPanel(1); })) << panelState();
+    EXPECT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == restingPanel(1); }))
+        << panelState();
 }
 
 // A command longer than the old field's 255 characters, typed into the
 // dialog, is stored whole.
 TEST_F(UserFiles, ALongCommandTypedIntoTheDialogIsStoredWhole) {
-    ASSERT_NO_FATAL_FAILURE(start(QuorelOptions().withQuorelIni(options + "[MENU1]\r\nTea=true\r\n")));
+    ASSERT_NO_FATAL_FAILURE(
+        start(QuorelOptions().withQuorelIni(options + "[MENU1]\r\nTea=true\r\n")));
     OtherProgram other(x());
     ASSERT_NO_FATAL_FAILURE(dropMenu(Button::Left, 1));
     key(x(), "underscore");
@@ -470,7 +504,7 @@ struct FolderState {
     const char* name;
     // Prepares HOME; the program's path is given for files that are to be right.
     std::function<void(const std::string& home, const std::string& program)> prepare;
-    int boxesAtStart;  // failure boxes the start shows, one for each failure
+    int boxesAtStart;                      // failure boxes the start shows, one for each failure
     std::vector<std::string> lockedPaths;  // relative to HOME, made immutable
 };
 
@@ -491,9 +525,12 @@ std::vector<std::string> treeOf(const std::string& home) {
     for (auto it = std::filesystem::recursive_directory_iterator(home + "/.config", ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         std::string entry = std::filesystem::relative(it->path(), home).string();
-        if (it->is_symlink()) entry += " -> " + std::filesystem::read_symlink(it->path()).string();
-        else if (it->is_regular_file()) entry += ": " + test::readFile(it->path().string());
-        else if (it->is_directory()) entry += "/";
+        if (it->is_symlink())
+            entry += " -> " + std::filesystem::read_symlink(it->path()).string();
+        else if (it->is_regular_file())
+            entry += ": " + test::readFile(it->path().string());
+        else if (it->is_directory())
+            entry += "/";
         tree.push_back(entry);
     }
     std::sort(tree.begin(), tree.end());
@@ -540,10 +577,14 @@ INSTANTIATE_TEST_SUITE_P(
     , ConfigFolderAtStart,
     ::testing::Values(
         FolderState{"EverythingRightAlready", [](const std::string&, const std::string&) {}, 0, {}},
-        FolderState{"EverythingRightInAReadOnlyFolder", [](const std::string&, const std::string&) {}, 0,
+        FolderState{"EverythingRightInAReadOnlyFolder",
+                    [](const std::string&, const std::string&) {},
+                    0,
                     {".config/quorel", ".config/quorel/QUOREL.INI", ".config/quorel/WIN.INI",
                      ".config/autostart", ".config/autostart/quorel.desktop"}},
-        FolderState{"ReadOnlyMenuFile", [](const std::string&, const std::string&) {}, 0,
+        FolderState{"ReadOnlyMenuFile",
+                    [](const std::string&, const std::string&) {},
+                    0,
                     {".config/quorel/QUOREL.INI"}},
         // These need the start to go on after a failure of the start-up entry.
         FolderState{"WinIniAFolder",
@@ -551,24 +592,29 @@ INSTANTIATE_TEST_SUITE_P(
                         std::filesystem::remove(configOf(h) + "/WIN.INI");
                         std::filesystem::create_directories(configOf(h) + "/WIN.INI/inside");
                     },
-                    1, {}},
+                    1,
+                    {}},
         FolderState{"ReadOnlyWinIniToBeChanged",
                     [](const std::string& h, const std::string&) {
                         test::writeFile(configOf(h) + "/WIN.INI", "[WINDOWS]\r\nLoad=other\r\n");
                     },
-                    1, {".config/quorel/WIN.INI"}},
+                    1,
+                    {".config/quorel/WIN.INI"}},
         FolderState{"AutostartAFile",
                     [](const std::string& h, const std::string&) {
                         std::filesystem::remove_all(h + "/.config/autostart");
                         test::writeFile(h + "/.config/autostart", "a file in the folder's place");
                     },
-                    1, {}},
+                    1,
+                    {}},
         FolderState{"AutostartEntryAFolder",
                     [](const std::string& h, const std::string&) {
                         std::filesystem::remove(h + "/.config/autostart/quorel.desktop");
-                        std::filesystem::create_directories(h + "/.config/autostart/quorel.desktop");
+                        std::filesystem::create_directories(h +
+                                                            "/.config/autostart/quorel.desktop");
                     },
-                    1, {}},
+                    1,
+                    {}},
         FolderState{"BothStartUpFilesRefused",
                     [](const std::string& h, const std::string&) {
                         std::filesystem::remove(configOf(h) + "/WIN.INI");
@@ -576,7 +622,8 @@ INSTANTIATE_TEST_SUITE_P(
                         std::filesystem::remove_all(h + "/.config/autostart");
                         ::symlink("nowhere/autostart", (h + "/.config/autostart").c_str());
                     },
-                    1, {}}),
+                    1,
+                    {}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

@@ -78,9 +78,12 @@ TEST(IniCommit, EditsThatLeaveTheBytesWriteNothing) {
     const std::vector<SameBytesCase> cases = {
         {"a value written again", kBefore,
          [](IniFile& ini) { ini.writeString("OPTIONS", "Speed", "50"); }},
-        {"a missing section erased", kBefore, [](IniFile& ini) { ini.eraseSection("LASTACTIONS"); }},
+        {"a missing section erased", kBefore,
+         [](IniFile& ini) { ini.eraseSection("LASTACTIONS"); }},
         {"the last section rewritten as it is", kBefore,
-         [](IniFile& ini) { ini.replaceSection("MENU1", {{"A", "a"}}); }},
+         [](IniFile& ini) {
+             ini.replaceSection("MENU1", {{"A", "a"}});
+         }},
         {"a change and its undoing", kBefore,
          [](IniFile& ini) {
              ini.writeString("OPTIONS", "Speed", "70");
@@ -258,7 +261,7 @@ TEST(IniCommit, AMissingDirectoryFails) {
 // file, each close to the writer's temporary names ".QUOREL.INI.quorel-tmp-"
 // and six small letters or digits. None of them is ever removed.
 const std::vector<std::string> kNearMissNames = {
-    ".QUOREL.INI.backup",              // six letters, the old temporary pattern
+    ".QUOREL.INI.backup",  // six letters, the old temporary pattern
     ".QUOREL.INI.before",
     ".QUOREL.INI.k1ll3d",
     ".QUOREL.INI.notours",
@@ -269,10 +272,10 @@ const std::vector<std::string> kNearMissNames = {
     ".QUOREL.INI.quorel-tmp-abc123~",
     ".QUOREL.INI.quorel-tmp-abc123.bak",
     ".QUOREL.INI.quorel-tmp-",
-    ".quorel.ini.quorel-tmp-abc123",   // another file's name
+    ".quorel.ini.quorel-tmp-abc123",  // another file's name
     ".QUOREL.INIX.quorel-tmp-abc123",
-    "QUOREL.INI.quorel-tmp-abc123",    // no leading dot
-    ".WIN.INI.quorel-tmp-abc123",      // another file's leftover
+    "QUOREL.INI.quorel-tmp-abc123",  // no leading dot
+    ".WIN.INI.quorel-tmp-abc123",    // another file's leftover
     "QUOREL.INI~",
     "QUOREL.INI.bak",
     ".QUOREL.INI.swp",
@@ -303,7 +306,8 @@ TEST_P(NearMissNames, AreNeverRemovedAndOnlyTheWritersOwnLeftoverIs) {
     writeFile(home + "/" + kName, kBefore);
     if (c.throughSymlink) ::symlink("dotfiles/QUOREL.INI", dir.file(kName).c_str());
     for (const std::string& folder : {dir.path(), dotfiles}) {
-        for (const std::string& name : kNearMissNames) writeFile(folder + "/" + name, "mine: " + name);
+        for (const std::string& name : kNearMissNames)
+            writeFile(folder + "/" + name, "mine: " + name);
         // A folder and a link under the exact temporary name are not a writer's leftover either.
         std::filesystem::create_directory(folder + "/.QUOREL.INI.quorel-tmp-fo1der");
         ::symlink("QUOREL.INI", (folder + "/.QUOREL.INI.quorel-tmp-l1nk00").c_str());
@@ -328,29 +332,38 @@ TEST_P(NearMissNames, AreNeverRemovedAndOnlyTheWritersOwnLeftoverIs) {
 INSTANTIATE_TEST_SUITE_P(
     , NearMissNames,
     ::testing::ValuesIn(std::vector<NearMissCase>{
-        {"replace", false, [](const std::string& d) { replaceFileAtomically(d + "/" + kName, "[A]\r\n", kName); }},
-        {"replace", true, [](const std::string& d) { replaceFileAtomically(d + "/" + kName, "[A]\r\n", kName); }},
-        {"commit", false, [](const std::string& d) {
+        {"replace", false,
+         [](const std::string& d) { replaceFileAtomically(d + "/" + kName, "[A]\r\n", kName); }},
+        {"replace", true,
+         [](const std::string& d) { replaceFileAtomically(d + "/" + kName, "[A]\r\n", kName); }},
+        {"commit", false,
+         [](const std::string& d) {
              IniFile ini(d, kName);
              ini.writeString("OPTIONS", "Speed", "10");
              ini.commit();
          }},
-        {"commit", true, [](const std::string& d) {
+        {"commit", true,
+         [](const std::string& d) {
              IniFile ini(d, kName);
              ini.writeString("OPTIONS", "Speed", "10");
              ini.commit();
          }},
-        {"clean-up", false, [](const std::string& d) { removeStaleTemporaryFiles(d + "/" + kName); }},
-        {"clean-up", true, [](const std::string& d) { removeStaleTemporaryFiles(d + "/" + kName); }},
-        {"create", false, [](const std::string& d) {
+        {"clean-up", false,
+         [](const std::string& d) { removeStaleTemporaryFiles(d + "/" + kName); }},
+        {"clean-up", true,
+         [](const std::string& d) { removeStaleTemporaryFiles(d + "/" + kName); }},
+        {"create", false,
+         [](const std::string& d) {
              EXPECT_FALSE(createFileWhole(d + "/" + kName, "new", kName));
          }},
-        {"create", true, [](const std::string& d) {
+        {"create", true,
+         [](const std::string& d) {
              EXPECT_FALSE(createFileWhole(d + "/" + kName, "new", kName));
          }},
     }),
     [](const auto& testCase) {
-        std::string name = std::string(testCase.param.name) + (testCase.param.throughSymlink ? "ThroughSymlink" : "");
+        std::string name = std::string(testCase.param.name) +
+                           (testCase.param.throughSymlink ? "ThroughSymlink" : "");
         std::erase(name, '-');
         return name;
     });

@@ -263,7 +263,8 @@ TEST_F(MenuFile, AnEmptyMenuLeavesNoSection) {
 
 // Whether a save of these rows would change what the menu holds.
 TEST_F(MenuFile, MenuHoldsTellsRowsTheFileAlreadyHasFromChangedOnes) {
-    writeFile(ini(), "[MENU1]\r\nA = a \r\n_abc=CALC\r\nCaf\xe9=\"x\"\r\n[MENU3]\r\n;only a comment\r\n");
+    writeFile(ini(),
+              "[MENU1]\r\nA = a \r\n_abc=CALC\r\nCaf\xe9=\"x\"\r\n[MENU3]\r\n;only a comment\r\n");
     const IniFile file(dir.path(), kMenuFileName);
     struct Case {
         const char* name;

@@ -122,7 +122,8 @@ TEST_F(StartUpEntry, FilesThatWouldComeOutTheSameAreNotWritten) {
     {
         const ImmutableFile lockedWinIni(winIni());
         const ImmutableFile lockedEntry(entryFile());
-        ASSERT_TRUE(lockedWinIni.ok() && lockedEntry.ok()) << "this file system has no immutable flag";
+        ASSERT_TRUE(lockedWinIni.ok() && lockedEntry.ok())
+            << "this file system has no immutable flag";
         EXPECT_NO_THROW(updateLoadLine(platform));
     }
     EXPECT_EQ(readFile(winIni()), winIniBytes);
@@ -156,15 +157,18 @@ TEST_P(UserDisable, IsKeptWhenTheEntryIsRewritten) {
     const DisableCase& c = GetParam();
     ::mkdir(dir.file("config").c_str(), 0700);
     ::mkdir(platform.autostartDir.c_str(), 0700);
-    writeFile(entryFile(), "[Desktop Entry]\nType=Application\nName=Quorel\nExec=/old/quorel\n" + c.lines);
+    writeFile(entryFile(),
+              "[Desktop Entry]\nType=Application\nName=Quorel\nExec=/old/quorel\n" + c.lines);
 
     updateLoadLine(platform);
     const std::string written = readFile(entryFile());
     EXPECT_EQ(execLine(), "Exec=/opt/tools/QUOREL.EXE");
     EXPECT_EQ(written.find("\nHidden=true\n") != std::string::npos, c.hidden) << written;
-    EXPECT_EQ(written.find("\nX-GNOME-Autostart-enabled=false\n") != std::string::npos, c.gnomeDisabled)
+    EXPECT_EQ(written.find("\nX-GNOME-Autostart-enabled=false\n") != std::string::npos,
+              c.gnomeDisabled)
         << written;
-    EXPECT_EQ(written.find("\nX-GNOME-Autostart-enabled=true\n") != std::string::npos, !c.gnomeDisabled)
+    EXPECT_EQ(written.find("\nX-GNOME-Autostart-enabled=true\n") != std::string::npos,
+              !c.gnomeDisabled)
         << written;
 
     // The next start finds it right and leaves it alone.
@@ -190,9 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
         DisableCase{"TheLastLineCounts", "Hidden=true\nHidden=false\n", false, false},
         DisableCase{"Enabled", "Hidden=false\nX-GNOME-Autostart-enabled=true\n", false, false},
         DisableCase{"AComment", "#Hidden=true\n", false, false},
-        DisableCase{"AnotherGroup", "[Desktop Action off]\nHidden=true\nX-GNOME-Autostart-enabled=false\n",
-                    false, false},
-        DisableCase{"KeysInOtherCase", "hidden=true\nx-gnome-autostart-enabled=false\n", false, false}),
+        DisableCase{"AnotherGroup",
+                    "[Desktop Action off]\nHidden=true\nX-GNOME-Autostart-enabled=false\n", false,
+                    false},
+        DisableCase{"KeysInOtherCase", "hidden=true\nx-gnome-autostart-enabled=false\n", false,
+                    false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // An entry the launcher cannot read may hold the user's "don't start this":
@@ -216,7 +222,8 @@ TEST_F(StartUpEntry, AnAutostartEntryThatCannotBeReadIsLeftAndReported) {
         p.program = "/opt/tools/QUOREL.EXE";
         p.autostartDir = platform.autostartDir;
         guarded(p, [&] { updateLoadLine(p); });
-        ::_exit(p.failures == std::vector<std::string>{"Unable to write to quorel.desktop."} ? 0 : 1);
+        ::_exit(p.failures == std::vector<std::string>{"Unable to write to quorel.desktop."} ? 0
+                                                                                             : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -233,7 +240,8 @@ TEST_F(StartUpEntry, BothFailuresAreShownInOneBox) {
     guarded(platform, [&] { updateLoadLine(platform); });
 
     EXPECT_EQ(platform.failures,
-              std::vector<std::string>{"Unable to write to WIN.INI.\nUnable to write to quorel.desktop."});
+              std::vector<std::string>{
+                  "Unable to write to WIN.INI.\nUnable to write to quorel.desktop."});
     EXPECT_TRUE(std::filesystem::is_directory(winIni()));
     EXPECT_EQ(readFile(dir.file("config")), "a file where the folder should be");
 }

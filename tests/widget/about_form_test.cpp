@@ -272,7 +272,8 @@ struct MenuFileCase {
 // The notice's last line names the menu file the program really uses: its
 // configuration folder may be anywhere. The whole path is the tooltip.
 TEST(AboutFormMenuFile, TheNoticeNamesTheMenuFileInUse) {
-    const QString longFolder = QStringLiteral("/srv/configuration/of/a/user/with/a/long/path/quorel");
+    const QString longFolder =
+        QStringLiteral("/srv/configuration/of/a/user/with/a/long/path/quorel");
     const std::vector<MenuFileCase> cases = {
         {"under the home folder", "%H/.config/quorel", "Menus: ~/.config/quorel/QUOREL.INI"},
         {"elsewhere", "/etc/q", "Menus: /etc/q/QUOREL.INI"},

@@ -1,4 +1,6 @@
 // The desktop's dialogs as the launcher sets them up.
+#include "platform/qt/linux_platform.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +11,6 @@
 #include <QTest>
 
 #include "platform/qt/input_query_dialog.h"
-#include "platform/qt/linux_platform.h"
 #include "platform/qt/program_file_dialog.h"
 #include "support/fake_platform.h"
 #include "widget/support/dialog_driver.h"
@@ -76,14 +77,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BytesCase{"Latin1Unchanged", "Caf\xe9", QString::fromUtf8("Caf\u00e9"), {}, "Caf\xe9"},
         BytesCase{"Latin1Changed", "Caf\xe9", QString::fromUtf8("Caf\u00e9"), "s", "Caf\xc3\xa9s"},
-        BytesCase{"Latin1CommandUnchanged", "edit r\xe9sum\xe9.txt",
-                  QString::fromUtf8("edit r\u00e9sum\u00e9.txt"), {}, "edit r\xe9sum\xe9.txt"},
-        BytesCase{"Utf8Unchanged", "Caf\xc3\xa9", QString::fromUtf8("Caf\u00e9"), {}, "Caf\xc3\xa9"},
-        BytesCase{"Utf8Changed", "Caf\xc3\xa9", QString::fromUtf8("Caf\u00e9"), "!", "Caf\xc3\xa9!"},
-        BytesCase{"StrayBytesUnchanged", "\xff\xfe\x80", QString::fromUtf8("\u00ff\u00fe\u0080"), {},
+        BytesCase{"Latin1CommandUnchanged",
+                  "edit r\xe9sum\xe9.txt",
+                  QString::fromUtf8("edit r\u00e9sum\u00e9.txt"),
+                  {},
+                  "edit r\xe9sum\xe9.txt"},
+        BytesCase{
+            "Utf8Unchanged", "Caf\xc3\xa9", QString::fromUtf8("Caf\u00e9"), {}, "Caf\xc3\xa9"},
+        BytesCase{"Utf8Changed", "Caf\xc3\xa9", QString::fromUtf8("Caf\u00e9"), "!",
+                  "Caf\xc3\xa9!"},
+        BytesCase{"StrayBytesUnchanged",
+                  "\xff\xfe\x80",
+                  QString::fromUtf8("\u00ff\u00fe\u0080"),
+                  {},
                   "\xff\xfe\x80"},
-        BytesCase{"EncodedSurrogateUnchanged", "a\xed\xa0\x80" "b",
-                  QString::fromUtf8("a\u00ed\u00a0\u0080b"), {}, "a\xed\xa0\x80" "b"},
+        BytesCase{"EncodedSurrogateUnchanged",
+                  "a\xed\xa0\x80"
+                  "b",
+                  QString::fromUtf8("a\u00ed\u00a0\u0080b"),
+                  {},
+                  "a\xed\xa0\x80"
+                  "b"},
         BytesCase{"AsciiChanged", "gedit", "gedit", " notes", "gedit notes"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 

@@ -71,17 +71,20 @@ TEST_F(RealDialogEditTest, AChangedTextIsStoredAsUtf8AndTheUnchangedCommandKeeps
     driver.then(DialogDriver::typeAndReturn("s")).then(DialogDriver::pressReturn());
     typeChar('=');
     EXPECT_EQ(panel().ListBox1->item(0)->text(), QString::fromUtf8("Caf\u00e9s"));
-    EXPECT_EQ(readIni(), kOptions + kAfter +
-                             "[MENU1]\r\nCaf\xc3\xa9s=edit r\xe9sum\xe9.txt\r\nTea=tea\r\n");
+    EXPECT_EQ(readIni(),
+              kOptions + kAfter + "[MENU1]\r\nCaf\xc3\xa9s=edit r\xe9sum\xe9.txt\r\nTea=tea\r\n");
 }
 
 TEST_F(RealDialogEditTest, ALongCommandTypedIntoTheDialogIsStoredWhole) {
     open(1);
-    const QString command = QStringLiteral("sh -c 'echo ") + QString(400, 'x') + QStringLiteral("'");
-    driver.then(DialogDriver::replaceAndReturn("Long")).then(DialogDriver::replaceAndReturn(command));
+    const QString command =
+        QStringLiteral("sh -c 'echo ") + QString(400, 'x') + QStringLiteral("'");
+    driver.then(DialogDriver::replaceAndReturn("Long"))
+        .then(DialogDriver::replaceAndReturn(command));
     typeChar('_');
     EXPECT_EQ(panel().ListBox2->text(2), command.toStdString());
-    EXPECT_EQ(readIni(), kOptions + kAfter + kLatin1Menu + "Long=" + command.toStdString() + "\r\n");
+    EXPECT_EQ(readIni(),
+              kOptions + kAfter + kLatin1Menu + "Long=" + command.toStdString() + "\r\n");
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include "platform/exception_guard.h"
-#include "widget/support/form_fixture.h"
 #include "support/immutable_file.h"
+#include "widget/support/form_fixture.h"
 
 namespace quorel::test {
 namespace {
@@ -238,7 +238,7 @@ TEST_F(RunCommandTest, AProgramInAFolderThatIsAFileIsAnInvalidFilename) {
 
 struct ReadOnlyCase {
     const char* name;
-    std::string lastDate;  // a new day fails at the date, the same day at the record
+    std::string lastDate;   // a new day fails at the date, the same day at the record
     bool symlinkIntoStore;  // QUOREL.INI a link into a read-only store, else read-only itself
 };
 
@@ -289,12 +289,12 @@ TEST_P(RunCommandReadOnly, AMenuFileThatCannotBeWrittenStillLaunches) {
     EXPECT_EQ(readFile(file), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , RunCommandReadOnly,
-    testing::Values(ReadOnlyCase{"ReadOnlyFileNewDay", "15-12-2026", false},
-                    ReadOnlyCase{"ReadOnlyFileSameDay", "16-12-2026", false},
-                    ReadOnlyCase{"SymlinkIntoAReadOnlyStore", "15-12-2026", true}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(, RunCommandReadOnly,
+                         testing::Values(ReadOnlyCase{"ReadOnlyFileNewDay", "15-12-2026", false},
+                                         ReadOnlyCase{"ReadOnlyFileSameDay", "16-12-2026", false},
+                                         ReadOnlyCase{"SymlinkIntoAReadOnlyStore", "15-12-2026",
+                                                      true}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace quorel::test

@@ -63,8 +63,8 @@ void LinuxPlatform::requestEnd() {
 
 bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& prompt,
                                std::string& value) {
-    FocusReturningDialog<InputQueryDialog> dialog(QString::fromStdString(caption), QString::fromStdString(prompt),
-                            value);
+    FocusReturningDialog<InputQueryDialog> dialog(QString::fromStdString(caption),
+                                                  QString::fromStdString(prompt), value);
     if (dialog.exec() != QDialog::Accepted) return false;
     value = dialog.answer();
     return true;

@@ -77,7 +77,8 @@ AutostartSwitches autostartSwitchesOf(const std::string& entryText) {
     while (start < entryText.size()) {
         std::size_t end = entryText.find('\n', start);
         if (end == std::string::npos) end = entryText.size();
-        const std::string_view line = trimmed(std::string_view(entryText).substr(start, end - start));
+        const std::string_view line =
+            trimmed(std::string_view(entryText).substr(start, end - start));
         start = end + 1;
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
@@ -106,8 +107,8 @@ std::string autostartEntryText(const std::string& programPath, AutostartSwitches
            "\n"
            "Icon=quorel\n"
            "Terminal=false\n" +
-           std::string(kept.hidden ? "Hidden=true\n" : "") + "X-GNOME-Autostart-enabled=" +
-           (kept.gnomeDisabled ? "false" : "true") + "\n";
+           std::string(kept.hidden ? "Hidden=true\n" : "") +
+           "X-GNOME-Autostart-enabled=" + (kept.gnomeDisabled ? "false" : "true") + "\n";
 }
 
 }  // namespace quorel

@@ -53,8 +53,7 @@ void writeAutostartEntry(const std::string& autostartDir, const std::string& pro
     const std::string path = autostartDir + "/" + kAutostartFileName;
     const FileSnapshot existing = readSnapshot(path);
     if (existing.unreadable) throw WriteFailure(kAutostartFileName);
-    const std::string text =
-        autostartEntryText(programPath, autostartSwitchesOf(existing.bytes));
+    const std::string text = autostartEntryText(programPath, autostartSwitchesOf(existing.bytes));
     if (existing.stamp.regular && existing.bytes == text) return;
     replaceFileAtomically(path, text, kAutostartFileName);
 }

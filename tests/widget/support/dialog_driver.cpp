@@ -51,8 +51,8 @@ void DialogDriver::poll() {
     if (dialog == nullptr || !dialog->isVisible() || dialog->property("driven").toBool()) return;
     dialog->setProperty("driven", true);
     const QLabel* label = dialog->findChild<QLabel*>();
-    seen_.push_back({label != nullptr ? label->text().toStdString() : std::string(),
-                     dialog->field()->text()});
+    seen_.push_back(
+        {label != nullptr ? label->text().toStdString() : std::string(), dialog->field()->text()});
     if (steps_.empty()) {
         ++unexpected_;
         dialog->reject();
