@@ -293,7 +293,7 @@ protected:
                 << ", focused " << hex(focusedWindow(x()).value_or(0));
             key(x(), "underscore");
         }
-        for (const std::string& typed : {"Added", "added"}) {
+        for (const char* typed : {"Added", "added"}) {
             std::optional<WindowId> dialog;
             ASSERT_TRUE(waitFor([&] {
                 const auto shownDialogs = dialogs();

@@ -61,8 +61,8 @@ void setOldStamp(const std::string& path) {
 
 class UserFiles : public SessionTest {
 protected:
-    void start(QuorelOptions options) {
-        quorel_ = std::make_unique<QuorelProcess>(x(), std::move(options));
+    void start(QuorelOptions startOptions) {
+        quorel_ = std::make_unique<QuorelProcess>(x(), std::move(startOptions));
         ASSERT_TRUE(quorel_->waitForStrip()) << "no strip within 20 s\n" << quorel_->log();
     }
     std::string home() const { return quorel_->home(); }
@@ -98,6 +98,14 @@ protected:
         })) << "expected the panel at rest with the focus, "
             << restingPanel(rows) << "; " << panelState() << "\n"
             << quorel_->log();
+    }
+
+    // A start on a new menu file shows the About box; a click on it closes it.
+    void closeAboutBox() {
+        if (!waitFor([&] { return findWindow(x(), "About Quorel").has_value(); }, 3s)) return;
+        click(x(), 512, 384, Button::Left);
+        ASSERT_TRUE(waitFor([&] { return !findWindow(x(), "About Quorel"); }))
+            << "the About box stays after a click on it";
     }
 
     void expectPanelGone() {
@@ -249,8 +257,9 @@ INSTANTIATE_TEST_SUITE_P(, NearMissFiles, ::testing::Bool(), [](const auto& test
 TEST_F(UserFiles, ARelativeXdgConfigHomeCountsAsUnset) {
     ASSERT_NO_FATAL_FAILURE(
         start(QuorelOptions().withoutConfigDirectory().withXdgConfigHome("cfg")));
-    OtherProgram other(x());
     ASSERT_TRUE(quorel_->waitForConfigFile("QUOREL.INI")) << quorel_->log();
+    ASSERT_NO_FATAL_FAILURE(closeAboutBox());
+    OtherProgram other(x());
     for (const int round : {1, 2, 3}) {
         SCOPED_TRACE(round);
         activate(x(), other.window());
@@ -279,15 +288,11 @@ TEST_F(UserFiles, DanglingLinksInPlaceOfTheFilesAreCreatedThrough) {
         ::symlink((homeDir + "/dotfiles/quorel/WIN.INI").c_str(), (config + "/WIN.INI").c_str());
     };
     ASSERT_NO_FATAL_FAILURE(start(QuorelOptions().preparedBy(prepare)));
-    OtherProgram other(x());
     const std::string target = home() + "/dotfiles/quorel/QUOREL.INI";
     ASSERT_TRUE(waitFor([&] { return test::exists(target); })) << quorel_->log();
-    // The default file shows its About box; a click on it closes it.
-    if (waitFor([&] { return findWindow(x(), "About Quorel").has_value(); }, 3s)) {
-        click(x(), 512, 384, Button::Left);
-        ASSERT_TRUE(waitFor([&] { return !findWindow(x(), "About Quorel"); }));
-    }
+    ASSERT_NO_FATAL_FAILURE(closeAboutBox());
     expectNoBox("at start");
+    OtherProgram other(x());
     activate(x(), other.window());
     ASSERT_NO_FATAL_FAILURE(dropMenu(Button::Left, 1));
     key(x(), "Escape");
@@ -357,7 +362,7 @@ TEST_F(UserFiles, AnotherKeyOnTheStripLeavesTheShownMenusNumber) {
     ASSERT_TRUE(strip);
     OtherProgram other(x());
     ASSERT_NO_FATAL_FAILURE(dropMenu(Button::Middle, 2));
-    for (const std::string& typed : {"a", "4", "0", "space"})
+    for (const char* typed : {"a", "4", "0", "space"})
         x().toolOutput({"xdotool", "key", "--window", hex(*strip), typed});
     EXPECT_FALSE(waitFor([&] { return shownGeometry(x(), panelTitle) != restingPanel(2); }, 500ms))
         << panelState();
@@ -431,7 +436,7 @@ TEST_P(ReadOnlyMenuFile, NeverStopsALaunch) {
     expectNoBox("after the second launch");
 
     const std::string log = quorel_->log();
-    for (const std::string& name : {"one", "two"}) {
+    for (const std::string name : {"one", "two"}) {
         EXPECT_NE(log.find("Unable to write to QUOREL.INI: the launch of \"touch " + home() + "/" +
                            name + "\" is not recorded"),
                   std::string::npos)
@@ -556,11 +561,13 @@ TEST_P(ConfigFolderAtStart, StartsShowsEachFailureOnceAndKeepsRunning) {
         for (const std::string& path : state.lockedPaths)
             locks.push_back(std::make_unique<test::ImmutableFile>(homeDir + "/" + path));
     };
-    ASSERT_NO_FATAL_FAILURE(start(QuorelOptions().preparedBy(prepare)));
+    // A failure of the start may be shown before the strip is.
+    quorel_ = std::make_unique<QuorelProcess>(x(), QuorelOptions().preparedBy(prepare));
     for (const auto& lock : locks)
         if (!lock->ok()) GTEST_SKIP() << "this file system has no immutable flag";
     for (int box = 0; box < state.boxesAtStart; ++box)
         ASSERT_NO_FATAL_FAILURE(answerOneFailureBox("at start, box " + std::to_string(box + 1)));
+    ASSERT_TRUE(quorel_->waitForStrip()) << "no strip within 20 s\n" << quorel_->log();
     expectNoBox("after the start's boxes");
 
     OtherProgram other(x());
