@@ -350,7 +350,12 @@ TEST_P(EachBadFile, KeepsTheProgramRunningAndASaveKeepsTheRestOfTheFile) {
     }
 
     // Still there and answering: the panel goes at Escape, the strip stays.
-    if (panelShown()) key(x(), "Escape");
+    if (panelShown()) {
+        // After the dialogs the panel takes the keyboard back.
+        EXPECT_TRUE(waitFor([&] { return focusedWindow(x()) == findWindow(x(), panelTitle); }))
+            << "the panel has not the focus again; " << state();
+        key(x(), "Escape");
+    }
     EXPECT_TRUE(waitFor([&] { return onlyTheStripShown(); })) << state();
     EXPECT_TRUE(isViewable(x(), strip_));
     EXPECT_TRUE(program.running()) << program.status() << "\n" << program.log();
