@@ -1,7 +1,7 @@
 // The life of the new content:
 //
-//   unnamed inode (O_TMPFILE) --write, fsync--> complete --linkat--> ".NAME.xxxxxx" --rename-->
-//   NAME
+//   unnamed inode (O_TMPFILE) --write, fsync--> complete --linkat--> ".NAME.quorel-tmp-xxxxxx"
+//   --rename--> NAME
 //         |                                        |                      |
 //         +-------------- any error ---------------+---- unlinked --------+--> failure thrown
 //
@@ -10,7 +10,9 @@
 // the instant between link and rename, so a process killed at any moment
 // leaves at most that one file behind; the next write clears such leftovers.
 // Where the file system has no O_TMPFILE, the temporary file is named from
-// the start.
+// the start. The name carries a marker no user would give a file of their
+// own, and the clean-up removes nothing else: a user's ".NAME.backup" beside
+// the file is theirs.
 
 #include "menufile/atomic_file.h"
 
@@ -22,6 +24,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <string_view>
 
 #include "platform/failure.h"
 
@@ -30,6 +33,8 @@ namespace quorel {
 namespace {
 
 constexpr int kMaxSymlinkHops = 40;
+// A temporary name is "." NAME kMarker and kSuffixLength letters or digits.
+constexpr std::string_view kMarker = ".quorel-tmp-";
 constexpr size_t kSuffixLength = 6;
 constexpr char kSuffixDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 
@@ -45,9 +50,13 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// ".NAME." and six letters or digits: the temporary names of NAME.
+std::string temporaryPrefixOf(const std::string& baseName) {
+    return "." + baseName + std::string(kMarker);
+}
+
+// ".NAME.quorel-tmp-" and six small letters or digits: the temporary names of NAME.
 bool isTemporaryNameOf(const std::string& entry, const std::string& baseName) {
-    const std::string prefix = "." + baseName + ".";
+    const std::string prefix = temporaryPrefixOf(baseName);
     if (entry.size() != prefix.size() + kSuffixLength || !entry.starts_with(prefix)) return false;
     for (size_t i = prefix.size(); i < entry.size(); ++i) {
         const char c = entry[i];
@@ -77,12 +86,18 @@ void syncDirectory(const std::string& directory) {
     ::close(fd);
 }
 
-// Leftovers of writers that were killed between their link and their rename.
+// Leftovers of writers that were killed between their link and their rename:
+// regular files under a temporary name, nothing else.
 void removeLeftovers(const std::string& directory, const std::string& baseName) {
     DIR* dir = ::opendir(directory.c_str());
     if (!dir) return;
     while (const dirent* e = ::readdir(dir)) {
-        if (isTemporaryNameOf(e->d_name, baseName)) ::unlinkat(::dirfd(dir), e->d_name, 0);
+        if (!isTemporaryNameOf(e->d_name, baseName)) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode)) {
+            ::unlinkat(::dirfd(dir), e->d_name, 0);
+        }
     }
     ::closedir(dir);
 }
@@ -135,7 +150,7 @@ public:
 private:
     std::string nextName() {
         seed_ = seed_ * 6364136223846793005UL + 1442695040888963407UL;
-        std::string name = directory_ + "/." + baseName_ + ".";
+        std::string name = directory_ + "/" + temporaryPrefixOf(baseName_);
         unsigned long s = seed_ >> 16;
         for (size_t i = 0; i < kSuffixLength; ++i) {
             name += kSuffixDigits[s % 36];
@@ -236,16 +251,19 @@ void replaceFileAtomically(const std::string& path, const std::string& bytes,
 
 bool createFileWhole(const std::string& path, const std::string& bytes,
                      const std::string& nameForMessage) {
-    const std::string directory = directoryOf(path);
+    // A dangling symlink (a dotfiles folder that does not hold the file yet)
+    // is created through, as a write through the link would be.
+    const std::string target = finalTarget(path);
+    const std::string directory = directoryOf(target);
     const Failure cannotCreate("Cannot create file " + nameForMessage);
-    removeLeftovers(directory, baseNameOf(path));
+    removeLeftovers(directory, baseNameOf(target));
 
-    NewContent content(directory, baseNameOf(path), 0666);
+    NewContent content(directory, baseNameOf(target), 0666);
     if (!content.opened() || !content.write(bytes)) throw cannotCreate;
-    // A link never replaces what stands at `path`.
-    if (!content.createAs(path)) {
+    // A link never replaces what stands at `target`.
+    if (!content.createAs(target)) {
         struct stat st {};
-        if (errno == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (errno == EEXIST && ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
             return false;
         }
         throw cannotCreate;

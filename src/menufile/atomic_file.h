@@ -7,10 +7,11 @@
 //
 // Both write the new content as an unnamed file (O_TMPFILE) in the directory
 // of the final file, flush and sync it, then put it in place with one link
-// and rename (".NAME.xxxxxx" for the instant between them) or, for a new
-// file, one link; then they sync the directory. Leftover temporary names of a
-// writer killed in that instant are removed by the next write. A symlink is
-// followed to its final target, which is the file written; the symlink stays.
+// and rename (".NAME.quorel-tmp-xxxxxx" for the instant between them) or, for
+// a new file, one link; then they sync the directory. Leftover temporary names
+// of a writer killed in that instant are removed by the next write; no other
+// file is ever removed. A symlink is followed to its final target, which is
+// the file written; the symlink stays (a dangling one gets its target made).
 //
 // Error handling: replaceFileAtomically throws WriteFailure(nameForMessage),
 // createFileWhole throws Failure("Cannot create file " + nameForMessage); in
@@ -27,14 +28,16 @@ namespace quorel {
 void replaceFileAtomically(const std::string& path, const std::string& bytes,
                            const std::string& nameForMessage);
 
-// Creates the file at `path` holding `bytes`, whole or not at all. Returns
-// false, changing nothing, when a regular file of that name already exists
-// (also one made meanwhile by another program).
+// Creates the file at `path` holding `bytes`, whole or not at all; a dangling
+// symlink at `path` is followed and its target created. Returns false,
+// changing nothing, when a regular file of that name already exists (also
+// one made meanwhile by another program).
 bool createFileWhole(const std::string& path, const std::string& bytes,
                      const std::string& nameForMessage);
 
-// Removes temporary files (".NAME.xxxxxx") that killed writers left beside
-// the file at `path`.
+// Removes temporary files (".NAME.quorel-tmp-" and six small letters or
+// digits, regular files only) that killed writers left beside the final
+// target of `path`.
 void removeStaleTemporaryFiles(const std::string& path);
 
 // The final target of `path` after following symlinks (the path itself when

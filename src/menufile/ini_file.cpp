@@ -122,9 +122,12 @@ void IniFile::commit() {
     if (s.snapshot.unreadable) throw WriteFailure(s.bareName);
 
     const std::string target = finalTarget(s.path);
+    // Whether a regular file holding the document's original bytes stands there.
+    bool present = s.snapshot.stamp.regular;
     if (mayHaveChanged(s.snapshot, target)) {
         FileSnapshot now = readSnapshot(target);
         if (now.unreadable) throw WriteFailure(s.bareName);
+        present = now.stamp.regular;
         if (now.bytes != s.doc->original()) {
             auto fresh = std::make_unique<ini::IniDocument>(std::move(now.bytes));
             for (const Edit& e : s.edits) applyEdit(*fresh, e);
@@ -132,6 +135,12 @@ void IniFile::commit() {
         }
     }
     std::string written = s.doc->bytes();
+    // Edits that leave the bytes as they are write nothing: no replacement,
+    // no sync, and no failure on a file that could not be written.
+    if (present && written == s.doc->original()) {
+        s.edits.clear();
+        return;
+    }
     FileSnapshot after;
     ::clock_gettime(CLOCK_REALTIME, &after.readAt);
     replaceFileAtomically(s.path, written, s.bareName);

@@ -15,7 +15,8 @@
 // in the same directory, flushed and synced, renamed over the old one; a
 // symlink is written through to its target; mode kept). When the file has
 // changed on disk since it was read, the object's edits are applied to the
-// new content, so a hand edit made meanwhile is not lost.
+// new content, so a hand edit made meanwhile is not lost. Edits that leave
+// the bytes as they are write nothing, so they cannot fail either.
 
 #include <functional>
 #include <memory>
@@ -70,7 +71,8 @@ public:
     // of the file, never merging equal keys. No lines: no section at all.
     void replaceSection(const std::string& section, const std::vector<KeyValue>& lines);
 
-    // Writes the edits made since opening; does nothing when there are none.
+    // Writes the edits made since opening; does nothing when there are none,
+    // or when they leave the file's bytes as they are.
     void commit();
 
 private:

@@ -80,6 +80,12 @@ void saveMenu(IniFile& ini, int menuNo, const std::vector<std::string>& texts,
     ini.replaceSection(menuSection(menuNo), lines);
 }
 
+bool menuHolds(const IniFile& ini, int menuNo, const std::vector<std::string>& texts,
+               const std::vector<std::string>& commands) {
+    const MenuLists held = loadMenu(ini, menuNo);
+    return held.texts == texts && held.commands == commands;
+}
+
 std::optional<std::string> entryTextRefusal(const std::string& text) {
     const std::string trimmed = trimEntryText(text);
     if (trimmed.find_first_of("\r\n") != std::string::npos) {

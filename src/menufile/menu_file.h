@@ -43,6 +43,11 @@ MenuLists loadMenu(const IniFile& ini, int menuNo);
 void saveMenu(IniFile& ini, int menuNo, const std::vector<std::string>& texts,
               const std::vector<std::string>& commands);
 
+// Whether menu menuNo as the file holds it has exactly these rows, so that
+// saving them would change nothing a user could see.
+bool menuHolds(const IniFile& ini, int menuNo, const std::vector<std::string>& texts,
+               const std::vector<std::string>& commands);
+
 // Why the menu file could not keep this entry text, or nothing when it can.
 // The text is taken as entered, after its end blanks were dropped.
 std::optional<std::string> entryTextRefusal(const std::string& text);

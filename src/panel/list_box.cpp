@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/failure.h"
+#include "platform/qt/readable_text.h"
 
 namespace quorel {
 
@@ -27,13 +28,13 @@ Failure indexOutOfBounds(int row) {
     return Failure("List index out of bounds (" + std::to_string(row) + ")");
 }
 
-// A row keeps the bytes it was given; the shown text is their UTF-8 reading.
-// Going through QString alone would replace bytes that are not UTF-8 and so
-// change the menu file at the next save.
+// A row keeps the bytes it was given; the shown text is their readable
+// reading (UTF-8, else Latin-1). Going through QString alone would replace
+// bytes that are not UTF-8 and so change the menu file at the next save.
 constexpr int kBytesRole = Qt::UserRole;
 
 QListWidgetItem* newRow(const std::string& text) {
-    auto* row = new QListWidgetItem(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    auto* row = new QListWidgetItem(readableText(text));
     row->setData(kBytesRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     return row;
 }
@@ -85,7 +86,7 @@ std::string TListBox::text(int row) const {
 void TListBox::setText(int row, const std::string& text) {
     if (row < 0 || row >= count()) throw indexOutOfBounds(row);
     QListWidgetItem* shown = item(row);
-    shown->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    shown->setText(readableText(text));
     shown->setData(kBytesRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
 }
 

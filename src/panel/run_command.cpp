@@ -1,5 +1,8 @@
 // Running the chosen command once the panel has left the screen.
+#include <QTimer>
+
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <unordered_set>
 
@@ -7,6 +10,8 @@
 #include "menufile/menu_file_names.h"
 #include "panel/rules/command_line.h"
 #include "panel/user_form.h"
+#include "platform/exception_guard.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 
 namespace quorel {
@@ -33,6 +38,18 @@ std::string recordKey(const IniFile& menuFile, const std::string& dateTime) {
 }
 
 }  // namespace
+
+// Told once per run in a box, after the launch (the box's own event loop must
+// not hold it up), and at every launch on standard error, for the session's log.
+void TUserForm::ReportUnrecordedLaunch(const std::string& message) {
+    std::fprintf(stderr, "quorel: %s: the launch of \"%s\" is not recorded\n", message.c_str(),
+                 FCommand.c_str());
+    if (recordFailureShown_) return;
+    recordFailureShown_ = true;
+    QTimer::singleShot(0, this, [this, shown = withFullStop(message)] {
+        guarded(platform(), [&] { platform().showFailure(shown); });
+    });
+}
 
 void TUserForm::RunCommand() {
     Platform& system = platform();
@@ -64,7 +81,13 @@ void TUserForm::RunCommand() {
         menuFile.eraseSection(kLastActionsSection);
     }
     menuFile.writeString(kLastActionsSection, recordKey(menuFile, now.dateTime), FCommand);
-    menuFile.commit();  // "Unable to write to QUOREL.INI": nothing is launched
+    try {
+        menuFile.commit();
+    } catch (const Failure& failure) {
+        // A menu file that cannot be written (read-only, in a read-only
+        // store) must not make a launcher that launches nothing.
+        ReportUnrecordedLaunch(failure.what());
+    }
 
     if (system.winExec(FCommand, SW_SHOW) <= 31) {
         // Not started: the panel comes back where it was, with no message.

@@ -174,7 +174,12 @@ void TUserForm::CheckIniFile() { checkIniFile(platform_, FWinDir); }
 
 void TUserForm::SaveMenu() {
     IniFile ini(FWinDir, kMenuFileName);
-    saveMenu(ini, FMenuNo, ListBox1->rows(), ListBox2->rows());
+    const std::vector<std::string> texts = ListBox1->rows();
+    const std::vector<std::string> commands = ListBox2->rows();
+    // A key that changed nothing writes nothing: Esc or a letter never fails
+    // on a menu file that cannot be written, and the file keeps its layout.
+    if (menuHolds(ini, FMenuNo, texts, commands)) return;
+    saveMenu(ini, FMenuNo, texts, commands);
     ini.commit();
 }
 

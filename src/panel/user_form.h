@@ -154,6 +154,9 @@ public:
 
     // Running the chosen command, after the slide-out (run_command.cpp).
     void RunCommand();
+    // A launch whose record could not be written runs all the same; this tells
+    // the user why the record is missing.
+    void ReportUnrecordedLaunch(const std::string& message);
 
     // The edit keys of the key handler (edit_keys.cpp). `a` is the
     // remembered index, which "_" and "-" may move.
@@ -194,6 +197,7 @@ private:
     int height_ = 0;
     ScreenArea screen_;
     bool awaitsActivation_ = false;
+    bool recordFailureShown_ = false;  // the box of an unrecorded launch, once per run
 };
 
 // The panel, created once at start (see strip/program_forms.h).

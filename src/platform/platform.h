@@ -76,9 +76,10 @@ public:
     virtual void requestEnd() = 0;
 
     // --- dialogs (all modal) ---
-    // The one-line input dialog: caption, prompt, a field of at most 255
-    // characters starting with `value` selected. On OK the edited text replaces
-    // `value` and the result is true; on Cancel `value` is left as it was.
+    // The one-line input dialog: caption, prompt, a field of any length
+    // starting with `value` selected. On OK the edited text replaces `value`
+    // (in UTF-8; a text left as it was keeps its bytes, whatever they are)
+    // and the result is true; on Cancel `value` is left as it was.
     virtual bool inputQuery(const std::string& caption, const std::string& prompt,
                             std::string& value) = 0;
     // The program picker ("Program to run"). It keeps its last file and

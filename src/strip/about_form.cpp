@@ -1,6 +1,7 @@
 #include "strip/about_form.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -17,8 +18,11 @@
 #include <exception>
 #include <utility>
 
+#include "menufile/menu_file.h"
 #include "platform/exception_guard.h"
+#include "platform/failure.h"
 #include "platform/qt/input_events.h"
+#include "platform/qt/readable_text.h"
 #include "strip/main_form.h"
 
 // The icon lives in a resource of the forms' static library; nothing else
@@ -42,13 +46,25 @@ constexpr int kPanel2Inset = 6;
 const char* const kTitle = "Quorel 4.3";
 const char* const kCredit =
     "Quorel keeps your programs one click away at the top edge of the screen.";
+// The notice's first five lines; the sixth names the menu file.
 const char* const kNotice =
     "Click the top edge of the screen,\n"
     "left, middle or right: three menus.\n"
     "Keys 1, 2 and 3 drop them as well.\n"
     "Edit the open menu: + _ = - |\n"
-    "or Shift+drag an entry to move it.\n"
-    "Menus: ~/.config/quorel/QUOREL.INI";
+    "or Shift+drag an entry to move it.\n";
+const char* const kMenusLabel = "Menus: ";
+// Where the menus are when the program cannot say (a box built on its own).
+const char* const kUsualMenuFile = "~/.config/quorel/QUOREL.INI";
+
+// A path under the home folder, written from "~" as a shell user reads it.
+QString withHomeAsTilde(const QString& path) {
+    const QString home = QDir::homePath();
+    if (home.isEmpty() || home == QStringLiteral("/")) return path;
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QStringLiteral("~") + path.mid(home.size());
+    return path;
+}
 
 // The title's colour.
 QColor teal() { return {0x00, 0x80, 0x80}; }
@@ -156,14 +172,32 @@ void TAboutForm::buildComponents() {
     QTextOption centred = notice->defaultTextOption();
     centred.setAlignment(Qt::AlignHCenter);
     notice->setDefaultTextOption(centred);
-    Memo1->setPlainText(QString::fromUtf8(kNotice));
+    setNoticeMenuFile(QString::fromUtf8(kUsualMenuFile));
 
     // A click on any component, and a key typed while any of them has the
     // focus, come to the form first.
     for (QWidget* component : findChildren<QWidget*>()) component->installEventFilter(this);
 }
 
+void TAboutForm::setNoticeMenuFile(const QString& path) {
+    // The last line must fit the notice's width: a long path loses its middle,
+    // and the whole of it is the notice's tooltip.
+    const QString line = QString::fromUtf8(kMenusLabel) + withHomeAsTilde(path);
+    const int room = Memo1->width() - 2;
+    Memo1->setPlainText(QString::fromUtf8(kNotice) +
+                        Memo1->fontMetrics().elidedText(line, Qt::ElideMiddle, room));
+    Memo1->setToolTip(path);
+}
+
 void TAboutForm::Show() {
+    // The menu file the program really uses, wherever the configuration is.
+    if (platform_ != nullptr) {
+        try {
+            setNoticeMenuFile(readableText(platform_->windowsDirectory() + "/" + kMenuFileName));
+        } catch (const Failure&) {
+            // The box still shows; the start-up step has said what failed.
+        }
+    }
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen != nullptr) {
         const QRect area = screen->geometry();

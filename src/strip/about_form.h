@@ -53,6 +53,8 @@ private:
     template <class Body>
     void runHandler(Body&& body) noexcept;
     void buildComponents();
+    // The notice's last line: where the menu file is.
+    void setNoticeMenuFile(const QString& path);
     // A typed character: the key event carries text (Esc, Enter and Tab do too).
     bool handleTypedKey(const QKeyEvent& event);
 

@@ -101,13 +101,17 @@ void TMainForm::FormMouseDown(MouseButton Button, ShiftState /*Shift*/, int X, i
 
 void TMainForm::FormKeyPress(char& Key) {
     if (UserForm == nullptr) return;  // the start has not made the panel yet
+    // Any other key leaves the menu number alone: a panel still showing (the
+    // strip can get the focus under a focus-follows-mouse window manager)
+    // saves its rows under that number.
+    int menuNo = 0;
     switch (Key) {
-        case '1': UserForm->FMenuNo = 1; break;
-        case '2': UserForm->FMenuNo = 2; break;
-        case '3': UserForm->FMenuNo = 3; break;
-        default: UserForm->FMenuNo = 0; break;
+        case '1': menuNo = 1; break;
+        case '2': menuNo = 2; break;
+        case '3': menuNo = 3; break;
+        default: return;
     }
-    if (UserForm->FMenuNo == 0) return;
+    UserForm->FMenuNo = menuNo;
     // A panel still showing would keep its rows under the new menu number and
     // save them there; close it first, as a click does.
     if (UserForm->isVisible()) UserForm->Close();

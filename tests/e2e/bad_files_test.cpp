@@ -1,7 +1,7 @@
 // The real program started on bad menu files (the hand-made corpus of the
 // fuzzer, a line of megabytes, a directory where the file should be): it
-// keeps running and answers the strip, and the save of one menu changes no
-// byte of the file outside that menu's section.
+// keeps running and answers the strip, and the save of one menu (one entry
+// added) changes no byte of the file outside that menu's section.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -272,8 +272,9 @@ protected:
         }
     }
 
-    // Drops the menu and makes the program save it: a letter key on a row,
-    // or, for a menu without rows, Escape in the add dialog that opens then.
+    // Drops the menu and makes the program save it with one more entry: "_"
+    // on a row, or, for a menu without rows, the add dialogs that open then.
+    // (A key that changes no row saves nothing.)
     void dropAndSave(int menu) {
         const Button button = menu == 1 ? Button::Left : menu == 2 ? Button::Middle : Button::Right;
         click(x(), 500, 0, button);
@@ -290,9 +291,21 @@ protected:
             ASSERT_TRUE(waitFor([&] { return focusedWindow(x()) == *panel; }))
                 << "the panel did not take the keyboard focus: panel " << hex(*panel)
                 << ", focused " << hex(focusedWindow(x()).value_or(0));
-            key(x(), "a");
-        } else {
-            key(x(), "Escape");
+            key(x(), "underscore");
+        }
+        for (const char* typed : {"Added", "added"}) {
+            std::optional<WindowId> dialog;
+            ASSERT_TRUE(waitFor([&] {
+                const auto shownDialogs = dialogs();
+                if (shownDialogs.size() != 1) return false;
+                dialog = shownDialogs.front();
+                return isActiveAndFocused(x(), *dialog);
+            })) << "no dialog with the focus for \""
+                << typed << "\"; " << state();
+            typeText(x(), typed);
+            key(x(), "Return");
+            ASSERT_TRUE(waitFor([&] { return !isViewable(x(), *dialog); }))
+                << "the dialog stays after Return; " << state();
         }
     }
 
@@ -337,7 +350,12 @@ TEST_P(EachBadFile, KeepsTheProgramRunningAndASaveKeepsTheRestOfTheFile) {
     }
 
     // Still there and answering: the panel goes at Escape, the strip stays.
-    if (panelShown()) key(x(), "Escape");
+    if (panelShown()) {
+        // After the dialogs the panel takes the keyboard back.
+        EXPECT_TRUE(waitFor([&] { return focusedWindow(x()) == findWindow(x(), panelTitle); }))
+            << "the panel has not the focus again; " << state();
+        key(x(), "Escape");
+    }
     EXPECT_TRUE(waitFor([&] { return onlyTheStripShown(); })) << state();
     EXPECT_TRUE(isViewable(x(), strip_));
     EXPECT_TRUE(program.running()) << program.status() << "\n" << program.log();

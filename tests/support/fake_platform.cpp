@@ -66,6 +66,7 @@ void FakePlatform::requestEnd() { ++endRequests; }
 bool FakePlatform::inputQuery(const std::string& caption, const std::string& prompt,
                               std::string& value) {
     dialogs.push_back({caption, prompt, value});
+    if (inputDialogs != nullptr) return inputDialogs->inputQuery(caption, prompt, value);
     if (script_.empty()) {
         ADD_FAILURE() << "unexpected input dialog \"" << prompt << "\" with \"" << value << "\"";
         return false;

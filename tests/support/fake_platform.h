@@ -50,6 +50,9 @@ public:
     std::string program = "/opt/tools/quorel";
     std::string autostartDir;
     LocalStamp stamp{"16-12-2026", "16-12-2026 10:20:30"};
+    // When set, input dialogs are not scripted but shown by this platform
+    // (the program's real dialog); they are still recorded.
+    Platform* inputDialogs = nullptr;
 
     // --- record ---
     std::vector<DialogShown> dialogs;

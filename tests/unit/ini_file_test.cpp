@@ -12,7 +12,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "menufile/atomic_file.h"
 #include "platform/failure.h"
@@ -52,6 +55,75 @@ TEST(IniCommit, WithoutEditsTheFileIsNotTouched) {
     struct stat after {};
     ::stat(dir.file(kName).c_str(), &after);
     EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+struct SameBytesCase {
+    const char* name;
+    std::string file;
+    std::function<void(IniFile&)> edit;
+};
+
+// An edit that leaves the bytes as they are is no write at all: the file
+// keeps its inode and time stamp, and a file that cannot be written does not
+// fail. Both with a file read long after its last change and with one
+// changed just before (whose stamp cannot tell a change).
+TEST(IniCommit, EditsThatLeaveTheBytesWriteNothing) {
+    const std::vector<SameBytesCase> cases = {
+        {"a value written again", kBefore,
+         [](IniFile& ini) { ini.writeString("OPTIONS", "Speed", "50"); }},
+        {"a missing section erased", kBefore,
+         [](IniFile& ini) { ini.eraseSection("LASTACTIONS"); }},
+        {"the last section rewritten as it is", kBefore,
+         [](IniFile& ini) {
+             ini.replaceSection("MENU1", {{"A", "a"}});
+         }},
+        {"a change and its undoing", kBefore,
+         [](IniFile& ini) {
+             ini.writeString("OPTIONS", "Speed", "70");
+             ini.writeString("OPTIONS", "Speed", "50");
+         }},
+        {"the load line of WIN.INI, LF lines", "[WINDOWS]\nLoad=a /opt/quorel\n",
+         [](IniFile& ini) { ini.writeString("WINDOWS", "Load", "a /opt/quorel"); }},
+    };
+    for (const SameBytesCase& c : cases) {
+        for (const bool recent : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (recent ? ", changed just before" : ", old file"));
+            TempDir dir;
+            writeFile(dir.file(kName), c.file);
+            if (!recent) {
+                const struct timespec old[2] = {{978307200, 0}, {978307200, 0}};
+                ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(kName).c_str(), old, 0), 0);
+            }
+            struct stat before {};
+            ::stat(dir.file(kName).c_str(), &before);
+            {
+                IniFile ini(dir.path(), kName);
+                c.edit(ini);
+                const ImmutableFile lock(dir.file(kName));
+                ASSERT_TRUE(lock.ok()) << "no immutable flag on this file system";
+                EXPECT_NO_THROW(ini.commit());
+            }
+            struct stat after {};
+            ::stat(dir.file(kName).c_str(), &after);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+            EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+            EXPECT_EQ(readFile(dir.file(kName)), c.file);
+            EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{kName});
+        }
+    }
+}
+
+// The same bytes as the file held when read, but the file changed meanwhile:
+// the edit is applied to what is there now, and that is written.
+TEST(IniCommit, AnEditThatWasAlreadyThereIsWrittenOverAHandEdit) {
+    TempDir dir;
+    writeFile(dir.file(kName), kBefore);
+    IniFile ini(dir.path(), kName);
+    ini.writeString("OPTIONS", "Speed", "50");
+    writeFile(dir.file(kName), "[OPTIONS]\r\nSpeed=77\r\n");
+    ini.commit();
+    EXPECT_EQ(readFile(dir.file(kName)), "[OPTIONS]\r\nSpeed=50\r\n");
 }
 
 TEST(IniCommit, AHandEditMadeMeanwhileSurvives) {
@@ -178,17 +250,116 @@ TEST(IniCommit, AMissingDirectoryFails) {
     EXPECT_FALSE(test::exists(dir.file("gone")));
 }
 
-TEST(AtomicFile, AWriteClearsTemporaryFilesThatAKilledWriterLeft) {
-    TempDir dir;
-    writeFile(dir.file(kName), kBefore);
-    writeFile(dir.file(".QUOREL.INI.k1ll3d"), "half");
-    writeFile(dir.file(".QUOREL.INI.notours"), "a user's file");
-    writeFile(dir.file(".WIN.INI.abcdef"), "another file's");
-    replaceFileAtomically(dir.file(kName), "[A]\r\n", kName);
-    EXPECT_EQ(entriesOf(dir.path()),
-              (std::vector<std::string>{".QUOREL.INI.notours", ".WIN.INI.abcdef", kName}));
-    EXPECT_EQ(readFile(dir.file(kName)), "[A]\r\n");
+// Names a user, an editor or a backup tool may give files beside the menu
+// file, each close to the writer's temporary names ".QUOREL.INI.quorel-tmp-"
+// and six small letters or digits. None of them is ever removed.
+const std::vector<std::string> kNearMissNames = {
+    ".QUOREL.INI.backup",  // six letters, the old temporary pattern
+    ".QUOREL.INI.before",
+    ".QUOREL.INI.k1ll3d",
+    ".QUOREL.INI.notours",
+    ".QUOREL.INI.quorel-tmp-abc12",    // one character short
+    ".QUOREL.INI.quorel-tmp-abc1234",  // one character more
+    ".QUOREL.INI.quorel-tmp-ABC123",   // capitals
+    ".QUOREL.INI.quorel-tmp-abc_12",
+    ".QUOREL.INI.quorel-tmp-abc123~",
+    ".QUOREL.INI.quorel-tmp-abc123.bak",
+    ".QUOREL.INI.quorel-tmp-",
+    ".quorel.ini.quorel-tmp-abc123",  // another file's name
+    ".QUOREL.INIX.quorel-tmp-abc123",
+    "QUOREL.INI.quorel-tmp-abc123",  // no leading dot
+    ".WIN.INI.quorel-tmp-abc123",    // another file's leftover
+    "QUOREL.INI~",
+    "QUOREL.INI.bak",
+    ".QUOREL.INI.swp",
+    "#QUOREL.INI#",
+};
+// What a writer killed between its link and its rename leaves.
+const std::string kLeftover = ".QUOREL.INI.quorel-tmp-k1ll3d";
+
+struct NearMissCase {
+    const char* name;
+    bool throughSymlink;  // QUOREL.INI a symlink into a dotfiles folder
+    std::function<void(const std::string& dir)> operation;
+};
+
+void PrintTo(const NearMissCase& c, std::ostream* os) {
+    *os << c.name << (c.throughSymlink ? " through a symlink" : "");
 }
+
+class NearMissNames : public ::testing::TestWithParam<NearMissCase> {};
+
+TEST_P(NearMissNames, AreNeverRemovedAndOnlyTheWritersOwnLeftoverIs) {
+    const NearMissCase& c = GetParam();
+    TempDir dir;
+    const std::string dotfiles = dir.file("dotfiles");
+    std::filesystem::create_directory(dotfiles);
+    // Where the file really is, and so where its writer works.
+    const std::string home = c.throughSymlink ? dotfiles : dir.path();
+    writeFile(home + "/" + kName, kBefore);
+    if (c.throughSymlink) ::symlink("dotfiles/QUOREL.INI", dir.file(kName).c_str());
+    for (const std::string& folder : {dir.path(), dotfiles}) {
+        for (const std::string& name : kNearMissNames)
+            writeFile(folder + "/" + name, "mine: " + name);
+        // A folder and a link under the exact temporary name are not a writer's leftover either.
+        std::filesystem::create_directory(folder + "/.QUOREL.INI.quorel-tmp-fo1der");
+        ::symlink("QUOREL.INI", (folder + "/.QUOREL.INI.quorel-tmp-l1nk00").c_str());
+    }
+    writeFile(home + "/" + kLeftover, "half");
+    const std::set<std::string> before = entriesOf(dir.path());
+    const std::set<std::string> beforeInDotfiles = entriesOf(dotfiles);
+
+    c.operation(dir.path());
+
+    std::set<std::string> expected = before, expectedDotfiles = beforeInDotfiles;
+    (c.throughSymlink ? expectedDotfiles : expected).erase(kLeftover);
+    EXPECT_EQ(entriesOf(dir.path()), expected);
+    EXPECT_EQ(entriesOf(dotfiles), expectedDotfiles);
+    for (const std::string& folder : {dir.path(), dotfiles}) {
+        for (const std::string& name : kNearMissNames) {
+            EXPECT_EQ(readFile(folder + "/" + name), "mine: " + name) << folder << "/" << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , NearMissNames,
+    ::testing::ValuesIn(std::vector<NearMissCase>{
+        {"replace", false,
+         [](const std::string& d) { replaceFileAtomically(d + "/" + kName, "[A]\r\n", kName); }},
+        {"replace", true,
+         [](const std::string& d) { replaceFileAtomically(d + "/" + kName, "[A]\r\n", kName); }},
+        {"commit", false,
+         [](const std::string& d) {
+             IniFile ini(d, kName);
+             ini.writeString("OPTIONS", "Speed", "10");
+             ini.commit();
+         }},
+        {"commit", true,
+         [](const std::string& d) {
+             IniFile ini(d, kName);
+             ini.writeString("OPTIONS", "Speed", "10");
+             ini.commit();
+         }},
+        {"clean-up", false,
+         [](const std::string& d) { removeStaleTemporaryFiles(d + "/" + kName); }},
+        {"clean-up", true,
+         [](const std::string& d) { removeStaleTemporaryFiles(d + "/" + kName); }},
+        {"create", false,
+         [](const std::string& d) {
+             EXPECT_FALSE(createFileWhole(d + "/" + kName, "new", kName));
+         }},
+        {"create", true,
+         [](const std::string& d) {
+             EXPECT_FALSE(createFileWhole(d + "/" + kName, "new", kName));
+         }},
+    }),
+    [](const auto& testCase) {
+        std::string name = std::string(testCase.param.name) +
+                           (testCase.param.throughSymlink ? "ThroughSymlink" : "");
+        std::erase(name, '-');
+        return name;
+    });
 
 TEST(AtomicFile, CreateWholeNeverReplacesAFile) {
     TempDir dir;

@@ -78,6 +78,56 @@ TEST_F(MenuFile, CheckIniFileLeavesAnExistingFileEvenAnEmptyOne) {
     EXPECT_EQ(readFile(ini()), "");
 }
 
+// A dotfiles manager links the menu file into a repository that does not
+// hold it yet: the default file is created at the link's target, as a write
+// through the link would be, and the link stays.
+TEST_F(MenuFile, CheckIniFileCreatesTheTargetOfADanglingSymlink) {
+    struct Case {
+        const char* name;
+        std::string linkText;  // %D is the test's directory
+        std::string target;    // relative to the test's directory
+    };
+    const std::vector<Case> cases = {
+        {"relative", "dotfiles/quorel/QUOREL.INI", "dotfiles/quorel/QUOREL.INI"},
+        {"absolute", "%D/dotfiles/menus.ini", "dotfiles/menus.ini"},
+        {"a link to a link", "second-link", "dotfiles/end.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir caseDir;
+        std::filesystem::create_directories(caseDir.file("dotfiles/quorel"));
+        std::string link = c.linkText;
+        if (link.starts_with("%D")) link.replace(0, 2, caseDir.path());
+        ASSERT_EQ(::symlink(link.c_str(), caseDir.file(kMenuFileName).c_str()), 0);
+        ::symlink("dotfiles/end.ini", caseDir.file("second-link").c_str());
+        FakePlatform platform(caseDir.path());
+        std::string winDir;
+        checkIniFile(platform, winDir);
+        EXPECT_TRUE(std::filesystem::is_symlink(caseDir.file(kMenuFileName)));
+        EXPECT_EQ(std::filesystem::read_symlink(caseDir.file(kMenuFileName)), link);
+        EXPECT_EQ(readFile(caseDir.file(c.target)), kDefaultFile);
+        EXPECT_TRUE(platform.fileExists(kMenuFileName));
+        // The next check finds it and leaves it.
+        writeFile(caseDir.file(c.target), "[MENU1]\r\nMine=mine\r\n");
+        checkIniFile(platform, winDir);
+        EXPECT_EQ(readFile(caseDir.file(c.target)), "[MENU1]\r\nMine=mine\r\n");
+    }
+}
+
+TEST_F(MenuFile, CheckIniFileThroughALinkIntoAMissingFolderSaysItCannotCreate) {
+    ASSERT_EQ(::symlink("no-such-folder/QUOREL.INI", ini().c_str()), 0);
+    FakePlatform platform(dir.path());
+    std::string winDir;
+    try {
+        checkIniFile(platform, winDir);
+        FAIL() << "no failure";
+    } catch (const Failure& f) {
+        EXPECT_STREQ(f.what(), "Cannot create file QUOREL.INI");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(ini()));
+    EXPECT_FALSE(test::exists(dir.file("no-such-folder")));
+}
+
 TEST_F(MenuFile, CheckIniFileWithAMissingDirectoryRaisesTheDirectoryError) {
     FakePlatform platform(dir.file("gone"));
     std::string winDir;
@@ -209,6 +259,33 @@ TEST_F(MenuFile, AnEmptyMenuLeavesNoSection) {
     file.commit();
     EXPECT_EQ(readFile(ini()),
               "[OPTIONS]\r\nSpeed=50\r\n\r\n[MENU1]\r\nMS-DOS=C:\\COMMAND.COM\r\n\r\n");
+}
+
+// Whether a save of these rows would change what the menu holds.
+TEST_F(MenuFile, MenuHoldsTellsRowsTheFileAlreadyHasFromChangedOnes) {
+    writeFile(ini(),
+              "[MENU1]\r\nA = a \r\n_abc=CALC\r\nCaf\xe9=\"x\"\r\n[MENU3]\r\n;only a comment\r\n");
+    const IniFile file(dir.path(), kMenuFileName);
+    struct Case {
+        const char* name;
+        int menu;
+        Texts texts, commands;
+        bool holds;
+    };
+    const std::vector<Case> cases = {
+        {"as loaded", 1, {"A", "", "Caf\xe9"}, {"a", "CALC", "x"}, true},
+        {"a command changed", 1, {"A", "", "Caf\xe9"}, {"a", "CALC", "y"}, false},
+        {"a text changed in case", 1, {"a", "", "Caf\xe9"}, {"a", "CALC", "x"}, false},
+        {"rows swapped", 1, {"", "A", "Caf\xe9"}, {"CALC", "a", "x"}, false},
+        {"a row more", 1, {"A", "", "Caf\xe9", "B"}, {"a", "CALC", "x", "b"}, false},
+        {"a row less", 1, {"A", ""}, {"a", "CALC"}, false},
+        {"an empty menu with no rows", 3, {}, {}, true},
+        {"a missing menu", 2, {}, {}, true},
+        {"a missing menu given rows", 2, {"A"}, {"a"}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(menuHolds(file, c.menu, c.texts, c.commands), c.holds) << c.name;
+    }
 }
 
 TEST(EntryText, TheRuleRefusesWhatTheFileCannotKeep) {

@@ -8,15 +8,18 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "menufile/ini_file.h"
 #include "platform/exception_guard.h"
 #include "platform/failure.h"
+#include "strip/rules/autostart_entry.h"
 #include "support/fake_platform.h"
 #include "support/immutable_file.h"
 
@@ -106,22 +109,141 @@ TEST_F(StartUpEntry, OnlyTheLoadLineChangesAndOtherProgramsKeepTheirOrder) {
               "AutoLoad=1\n");
 }
 
-TEST_F(StartUpEntry, BothFilesAreRewrittenAtEveryStartAlsoWhenUnchanged) {
+// A start whose entries are already right writes neither file: no
+// replacement, no sync, and so no failure where they cannot be written.
+TEST_F(StartUpEntry, FilesThatWouldComeOutTheSameAreNotWritten) {
     writeFile(winIni(), "[WINDOWS]\nLoad=NOTEPAD.EXE /opt/tools/QUOREL.EXE\n");
     updateLoadLine(platform);
     const std::string winIniBytes = readFile(winIni());
-    // A stale entry from an older place of the program is replaced too.
-    writeFile(entryFile(), "[Desktop Entry]\nType=Application\nName=Quorel\nExec=/old/quorel\n");
+    const std::string entryBytes = readFile(entryFile());
     setOldStamp(winIni());
     setOldStamp(entryFile());
     const std::string oldStamp = stampOf(winIni());
+    {
+        const ImmutableFile lockedWinIni(winIni());
+        const ImmutableFile lockedEntry(entryFile());
+        ASSERT_TRUE(lockedWinIni.ok() && lockedEntry.ok())
+            << "this file system has no immutable flag";
+        EXPECT_NO_THROW(updateLoadLine(platform));
+    }
+    EXPECT_EQ(readFile(winIni()), winIniBytes);
+    EXPECT_EQ(readFile(entryFile()), entryBytes);
+    EXPECT_EQ(stampOf(winIni()), oldStamp) << "WIN.INI was written";
+    EXPECT_EQ(stampOf(entryFile()), oldStamp) << "the autostart entry was written";
+}
+
+TEST_F(StartUpEntry, AStaleAutostartEntryIsReplaced) {
+    ::mkdir(dir.file("config").c_str(), 0700);
+    ::mkdir(platform.autostartDir.c_str(), 0700);
+    writeFile(entryFile(), "[Desktop Entry]\nType=Application\nName=Quorel\nExec=/old/quorel\n");
+    updateLoadLine(platform);
+    EXPECT_EQ(readFile(entryFile()), autostartEntryText("/opt/tools/QUOREL.EXE"));
+}
+
+struct DisableCase {
+    const char* name;
+    std::string lines;  // of the user's copy, after its Exec line
+    bool hidden;
+    bool gnomeDisabled;
+};
+
+void PrintTo(const DisableCase& c, std::ostream* os) { *os << c.name; }
+
+class UserDisable : public StartUpEntry, public ::testing::WithParamInterface<DisableCase> {};
+
+// The desktop's start-up settings switch the entry off in the user's copy;
+// a start that rewrites it (here for a new place of the program) keeps that.
+TEST_P(UserDisable, IsKeptWhenTheEntryIsRewritten) {
+    const DisableCase& c = GetParam();
+    ::mkdir(dir.file("config").c_str(), 0700);
+    ::mkdir(platform.autostartDir.c_str(), 0700);
+    writeFile(entryFile(),
+              "[Desktop Entry]\nType=Application\nName=Quorel\nExec=/old/quorel\n" + c.lines);
 
     updateLoadLine(platform);
-
-    EXPECT_EQ(readFile(winIni()), winIniBytes);
-    EXPECT_NE(stampOf(winIni()), oldStamp) << "WIN.INI was not written";
-    EXPECT_NE(stampOf(entryFile()), oldStamp) << "the autostart entry was not written";
+    const std::string written = readFile(entryFile());
     EXPECT_EQ(execLine(), "Exec=/opt/tools/QUOREL.EXE");
+    EXPECT_EQ(written.find("\nHidden=true\n") != std::string::npos, c.hidden) << written;
+    EXPECT_EQ(written.find("\nX-GNOME-Autostart-enabled=false\n") != std::string::npos,
+              c.gnomeDisabled)
+        << written;
+    EXPECT_EQ(written.find("\nX-GNOME-Autostart-enabled=true\n") != std::string::npos,
+              !c.gnomeDisabled)
+        << written;
+
+    // The next start finds it right and leaves it alone.
+    setOldStamp(entryFile());
+    const std::string stamp = stampOf(entryFile());
+    updateLoadLine(platform);
+    EXPECT_EQ(readFile(entryFile()), written);
+    EXPECT_EQ(stampOf(entryFile()), stamp);
+
+    if (std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
+        const std::string check = "desktop-file-validate '" + entryFile() + "'";
+        EXPECT_EQ(std::system(check.c_str()), 0) << written;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , UserDisable,
+    ::testing::Values(
+        DisableCase{"Hidden", "Hidden=true\n", true, false},
+        DisableCase{"GnomeDisabled", "X-GNOME-Autostart-enabled=false\n", false, true},
+        DisableCase{"Both", "X-GNOME-Autostart-enabled=false\nHidden=true\n", true, true},
+        DisableCase{"BlanksAndCrLf", "Hidden = true \r\n", true, false},
+        DisableCase{"TheLastLineCounts", "Hidden=true\nHidden=false\n", false, false},
+        DisableCase{"Enabled", "Hidden=false\nX-GNOME-Autostart-enabled=true\n", false, false},
+        DisableCase{"AComment", "#Hidden=true\n", false, false},
+        DisableCase{"AnotherGroup",
+                    "[Desktop Action off]\nHidden=true\nX-GNOME-Autostart-enabled=false\n", false,
+                    false},
+        DisableCase{"KeysInOtherCase", "hidden=true\nx-gnome-autostart-enabled=false\n", false,
+                    false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// An entry the launcher cannot read may hold the user's "don't start this":
+// it is never replaced blind.
+TEST_F(StartUpEntry, AnAutostartEntryThatCannotBeReadIsLeftAndReported) {
+    ::mkdir(dir.file("config").c_str(), 0755);
+    ::mkdir(platform.autostartDir.c_str(), 0755);
+    const std::string own = "[Desktop Entry]\nExec=/old/quorel\nHidden=true\n";
+    writeFile(entryFile(), own);
+    ASSERT_EQ(::chown(platform.autostartDir.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(entryFile().c_str(), 65534, 65534), 0);
+    ::chmod(entryFile().c_str(), 0);
+    ::chmod(dir.path().c_str(), 0777);
+    ::chmod(dir.file("config").c_str(), 0777);
+    // Root reads any file: the start runs as an ordinary user, in a child.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        test::FakePlatform p(dir.path());
+        p.program = "/opt/tools/QUOREL.EXE";
+        p.autostartDir = platform.autostartDir;
+        guarded(p, [&] { updateLoadLine(p); });
+        ::_exit(p.failures == std::vector<std::string>{"Unable to write to quorel.desktop."} ? 0
+                                                                                             : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not the one failure expected, 3: no privilege drop";
+    ::chmod(entryFile().c_str(), 0600);
+    EXPECT_EQ(readFile(entryFile()), own);
+}
+
+TEST_F(StartUpEntry, BothFailuresAreShownInOneBox) {
+    std::filesystem::create_directory(winIni());
+    writeFile(dir.file("config"), "a file where the folder should be");
+
+    guarded(platform, [&] { updateLoadLine(platform); });
+
+    EXPECT_EQ(platform.failures,
+              std::vector<std::string>{
+                  "Unable to write to WIN.INI.\nUnable to write to quorel.desktop."});
+    EXPECT_TRUE(std::filesystem::is_directory(winIni()));
+    EXPECT_EQ(readFile(dir.file("config")), "a file where the folder should be");
 }
 
 TEST_F(StartUpEntry, EitherSwitchOffTouchesNeitherFile) {

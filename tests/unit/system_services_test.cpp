@@ -67,14 +67,28 @@ TEST(WindowsDirectory, IsMadeUnderXdgConfigHomeWithOwnerOnlyMode) {
     EXPECT_EQ(windowsDirectory(), dir);  // a second call finds it
 }
 
-TEST(WindowsDirectory, FallsBackToDotConfigWhenXdgIsUnsetOrEmpty) {
-    for (const char* xdgValue : {static_cast<const char*>(nullptr), ""}) {
+// The XDG rule: a value that is not an absolute path counts as unset. Taken
+// from the current directory it would lead one folder deeper at every
+// showing of a menu, each with fresh default files.
+TEST(WindowsDirectory, FallsBackToDotConfigWhenXdgIsUnsetEmptyOrRelative) {
+    for (const char* xdgValue : {static_cast<const char*>(nullptr), "", "config", "./config",
+                                 "../config", "config/deeper", "~/.config", " /abs"}) {
+        SCOPED_TRACE(xdgValue ? std::string("XDG_CONFIG_HOME=\"") + xdgValue + "\""
+                              : std::string("XDG_CONFIG_HOME unset"));
         TempDir home;
+        TempDir cwd;
+        char previous[PATH_MAX];
+        ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+        ASSERT_EQ(::chdir(cwd.path().c_str()), 0);
         ScopedEnv homeVar("HOME", home.path().c_str());
         ScopedEnv xdg("XDG_CONFIG_HOME", xdgValue);
         EXPECT_EQ(windowsDirectory(), home.path() + "/.config/quorel");
         EXPECT_TRUE(isDirectory(home.path() + "/.config/quorel"));
         EXPECT_EQ(autostartDirectory(), home.path() + "/.config/autostart");
+        // Nothing was made under the current directory.
+        EXPECT_EQ(::rmdir(cwd.path().c_str()), 0) << "something was made in the current directory";
+        ASSERT_EQ(::mkdir(cwd.path().c_str(), 0700), 0);
+        ASSERT_EQ(::chdir(previous), 0);
     }
 }
 

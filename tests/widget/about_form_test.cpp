@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "support/fake_platform.h"
 
 namespace quorel {
 namespace {
@@ -258,6 +261,46 @@ TEST_F(AboutFormTest, AnotherWindowOfTheProgramBecomingActiveCloses) {
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     EXPECT_FALSE(form->isVisible());
+}
+
+struct MenuFileCase {
+    const char* name;
+    QString directory;  // %H is the home folder
+    QString line;       // the notice's last line; empty: shortened to fit
+};
+
+// The notice's last line names the menu file the program really uses: its
+// configuration folder may be anywhere. The whole path is the tooltip.
+TEST(AboutFormMenuFile, TheNoticeNamesTheMenuFileInUse) {
+    const QString longFolder =
+        QStringLiteral("/srv/configuration/of/a/user/with/a/long/path/quorel");
+    const std::vector<MenuFileCase> cases = {
+        {"under the home folder", "%H/.config/quorel", "Menus: ~/.config/quorel/QUOREL.INI"},
+        {"elsewhere", "/etc/q", "Menus: /etc/q/QUOREL.INI"},
+        {"too long for a line", longFolder, {}},
+    };
+    for (const MenuFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString directory = c.directory;
+        directory.replace("%H", QDir::homePath());
+        test::FakePlatform platform(directory.toStdString());
+        TAboutForm form(platform);
+        form.Show();
+        const QTextDocument& notice = *form.Memo1->document();
+        ASSERT_EQ(notice.blockCount(), 6);
+        const QString last = notice.lastBlock().text();
+        if (!c.line.isEmpty()) {
+            EXPECT_EQ(last, c.line);
+        } else {
+            EXPECT_TRUE(last.startsWith("Menus: /srv/")) << last.toStdString();
+            EXPECT_TRUE(last.endsWith("/QUOREL.INI")) << last.toStdString();
+            EXPECT_TRUE(last.contains(QChar(0x2026))) << last.toStdString();
+        }
+        EXPECT_EQ(form.Memo1->toolTip(), directory + "/QUOREL.INI");
+        EXPECT_EQ(form.Memo1->horizontalScrollBar()->maximum(), 0) << "the line is too wide";
+        EXPECT_EQ(notice.lastBlock().layout()->lineCount(), 1);
+        form.Close();
+    }
 }
 
 }  // namespace

@@ -102,11 +102,13 @@ TEST_F(DragTest, MovesTheEntryAboveTheRowItIsReleasedOver) {
     }
 }
 
-TEST_F(DragTest, EveryDropRewritesTheSection) {
-    // A separator written "_=" comes back "_1=" once the section is rewritten.
+TEST_F(DragTest, ADropThatKeepsTheOrderWritesNothingAndOneThatMovesRewritesTheSection) {
+    // A separator written "_=" comes back "_n=" once the section is rewritten.
     openMenu({{"A", "a"}, {"_", ""}, {"B", "b"}});
     drag(0, 1);  // onto the row below: the order stays
-    EXPECT_EQ(menu1(), (Lines{"A=a", "_1=", "B=b"}));
+    EXPECT_EQ(menu1(), (Lines{"A=a", "_=", "B=b"}));
+    drag(2, 0);
+    EXPECT_EQ(menu1(), (Lines{"B=b", "A=a", "_2="}));
 }
 
 TEST_F(DragTest, ADropBelowTheRowsAppends) {

@@ -56,12 +56,12 @@ protected:
     }
 };
 
-// A separator written "_=" comes back "_1=" once the section is rewritten,
-// which shows that a save happened even when nothing changed.
+// A separator written "_=" comes back "_1=" once the section is rewritten;
+// a key that changed no row writes nothing, so it stays "_=".
 const std::vector<Entry> kWithSeparator{{"A", "a"}, {"_", ""}, {"B", "b"}};
-const Lines kWithSeparatorSaved{"A=a", "_1=", "B=b"};
+const Lines kWithSeparatorAsWritten{"A=a", "_=", "B=b"};
 
-TEST_F(EditKeysTest, CancellingTheTextNeverAsksForTheCommandAndSavesTheMenuUnchanged) {
+TEST_F(EditKeysTest, CancellingTheTextNeverAsksForTheCommandAndLeavesTheFile) {
     struct Case {
         char key;
         std::string startText;
@@ -76,7 +76,7 @@ TEST_F(EditKeysTest, CancellingTheTextNeverAsksForTheCommandAndSavesTheMenuUncha
         EXPECT_EQ(platform.dialogs[0].prompt, "Text in menu:");
         EXPECT_EQ(platform.dialogs[0].initialValue, c.startText);
         EXPECT_EQ(texts(), (Lines{"A", "", "B"}));
-        EXPECT_EQ(menu1(), kWithSeparatorSaved);
+        EXPECT_EQ(menu1(), kWithSeparatorAsWritten);
         EXPECT_EQ(panel().ListBox1->ItemIndex(), 0);
         panel().Close();
     }
@@ -93,7 +93,7 @@ TEST_F(EditKeysTest, ConfirmingTheTextButCancellingTheCommandChangesNothing) {
         EXPECT_EQ(prompts(), (Lines{"Text in menu:", "Command:"}));
         EXPECT_EQ(texts(), (Lines{"A", "", "B"}));
         EXPECT_EQ(commands(), (Lines{"a", "", "b"}));
-        EXPECT_EQ(menu1(), kWithSeparatorSaved);
+        EXPECT_EQ(menu1(), kWithSeparatorAsWritten);
         panel().Close();
     }
 }

@@ -1,4 +1,6 @@
 // The desktop's dialogs as the launcher sets them up.
+#include "platform/qt/linux_platform.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,15 +13,15 @@
 #include "platform/qt/input_query_dialog.h"
 #include "platform/qt/program_file_dialog.h"
 #include "support/fake_platform.h"
+#include "widget/support/dialog_driver.h"
 
 namespace quorel::test {
 namespace {
 
-TEST(InputQueryDialogTest, ShowsTheTextAllSelectedAndTakes255Characters) {
+TEST(InputQueryDialogTest, ShowsTheTextAllSelectedWithOkAsTheDefault) {
     InputQueryDialog dialog("Quorel", "Command:", "gedit notes");
     EXPECT_EQ(dialog.windowTitle(), "Quorel");
     EXPECT_EQ(dialog.field()->selectedText(), "gedit notes");
-    EXPECT_EQ(dialog.field()->maxLength(), 255);
     const auto buttons = dialog.findChildren<QPushButton*>();
     ASSERT_EQ(buttons.size(), 2);
     for (const QPushButton* button : buttons) {
@@ -27,10 +29,105 @@ TEST(InputQueryDialogTest, ShowsTheTextAllSelectedAndTakes255Characters) {
     }
 }
 
-TEST(InputQueryDialogTest, KeepsALongerTextWhole) {
-    const QString longCommand(300, 'x');
-    InputQueryDialog dialog("Quorel", "Command:", longCommand);
-    EXPECT_EQ(dialog.text(), longCommand) << "OK must not cut what was already there";
+// No cut-off: a long command line typed or pasted, and one given, come back whole.
+TEST(InputQueryDialogTest, TakesTextsOfAnyLength) {
+    for (const int length : {255, 256, 404, 40000, 100000}) {
+        SCOPED_TRACE(length);
+        const std::string given(static_cast<size_t>(length), 'g');
+        InputQueryDialog dialog("Quorel", "Command:", given);
+        EXPECT_EQ(dialog.answer(), given);
+        dialog.field()->end(false);
+        dialog.field()->insert(QString(length, 'p'));
+        EXPECT_EQ(dialog.answer(), given + std::string(static_cast<size_t>(length), 'p'));
+    }
+    InputQueryDialog typed("Quorel", "Command:", "");
+    const QString command = QStringLiteral("sh -c '") + QString(400, 'x') + QStringLiteral("'");
+    QTest::keyClicks(typed.field(), command);
+    EXPECT_EQ(typed.answer(), command.toStdString());
+}
+
+struct BytesCase {
+    const char* name;
+    std::string given;
+    QString shown;
+    QString typed;  // added at the end of the field; none: left as it was
+    std::string answer;
+};
+
+void PrintTo(const BytesCase& c, std::ostream* os) { *os << c.name; }
+
+class InputQueryBytes : public ::testing::TestWithParam<BytesCase> {};
+
+// A text left as it was comes back byte for byte, whatever its encoding; one
+// the user changed comes back in UTF-8; bytes that are not UTF-8 show as
+// Latin-1, one character each.
+TEST_P(InputQueryBytes, LeftAsTheyWereTheyComeBackChangedTheyAreUtf8) {
+    const BytesCase& c = GetParam();
+    InputQueryDialog dialog("Quorel", "Text in menu:", c.given);
+    EXPECT_EQ(dialog.field()->text(), c.shown);
+    if (!c.typed.isEmpty()) {
+        QTest::keyClick(dialog.field(), Qt::Key_End);
+        QTest::keyClicks(dialog.field(), c.typed);
+    }
+    EXPECT_EQ(dialog.answer(), c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , InputQueryBytes,
+    ::testing::Values(
+        BytesCase{"Latin1Unchanged", "Caf\xe9", QString::fromUtf8("Caf\u00e9"), {}, "Caf\xe9"},
+        BytesCase{"Latin1Changed", "Caf\xe9", QString::fromUtf8("Caf\u00e9"), "s", "Caf\xc3\xa9s"},
+        BytesCase{"Latin1CommandUnchanged",
+                  "edit r\xe9sum\xe9.txt",
+                  QString::fromUtf8("edit r\u00e9sum\u00e9.txt"),
+                  {},
+                  "edit r\xe9sum\xe9.txt"},
+        BytesCase{
+            "Utf8Unchanged", "Caf\xc3\xa9", QString::fromUtf8("Caf\u00e9"), {}, "Caf\xc3\xa9"},
+        BytesCase{"Utf8Changed", "Caf\xc3\xa9", QString::fromUtf8("Caf\u00e9"), "!",
+                  "Caf\xc3\xa9!"},
+        BytesCase{"StrayBytesUnchanged",
+                  "\xff\xfe\x80",
+                  QString::fromUtf8("\u00ff\u00fe\u0080"),
+                  {},
+                  "\xff\xfe\x80"},
+        BytesCase{"EncodedSurrogateUnchanged",
+                  "a\xed\xa0\x80"
+                  "b",
+                  QString::fromUtf8("a\u00ed\u00a0\u0080b"),
+                  {},
+                  "a\xed\xa0\x80"
+                  "b"},
+        BytesCase{"AsciiChanged", "gedit", "gedit", " notes", "gedit notes"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The whole chain of one question: LinuxPlatform::inputQuery runs the real
+// dialog modally, and the user's keys answer it.
+TEST(LinuxPlatformInputQuery, PassesBytesLeftAsTheyWereAndTellsOkFromCancel) {
+    LinuxPlatform platform;
+    DialogDriver driver;
+    driver.then(DialogDriver::pressReturn())
+        .then(DialogDriver::typeAndReturn("s"))
+        .then(DialogDriver::pressEscape())
+        .then(DialogDriver::replaceAndReturn(QString(300, 'x')));
+
+    std::string value = "Caf\xe9";
+    EXPECT_TRUE(platform.inputQuery("Quorel", "Delete:", value));
+    EXPECT_EQ(value, "Caf\xe9");
+    EXPECT_TRUE(platform.inputQuery("Quorel", "Text in menu:", value));
+    EXPECT_EQ(value, "Caf\xc3\xa9s");
+    std::string kept = "\xff\xfe";
+    EXPECT_FALSE(platform.inputQuery("Quorel", "Command:", kept));
+    EXPECT_EQ(kept, "\xff\xfe");
+    EXPECT_TRUE(platform.inputQuery("Quorel", "Command:", kept));
+    EXPECT_EQ(kept, std::string(300, 'x'));
+
+    ASSERT_EQ(driver.seen().size(), 4u);
+    EXPECT_EQ(driver.seen()[0].prompt, "Delete:");
+    EXPECT_EQ(driver.seen()[0].field, QString::fromUtf8("Caf\u00e9"));
+    EXPECT_EQ(driver.seen()[2].field, QString::fromUtf8("\u00ff\u00fe"));
+    EXPECT_EQ(driver.stepsLeft(), 0u);
+    EXPECT_EQ(driver.unexpected(), 0);
 }
 
 // The rows the picker lists for a folder under its current filter.

@@ -18,15 +18,31 @@ const std::string kOptions = "[OPTIONS]\r\nAbout=0\r\nSpeed=100\r\n";
 
 class KeyHandlerTest : public FormFixture {};
 
-TEST_F(KeyHandlerTest, AnyKeyOnARowRewritesTheMenusSection) {
+// A key whose save would write the rows the file already holds writes
+// nothing: the file keeps its bytes and its layout. A key that changed the
+// menu rewrites the section, numbering its separators.
+TEST_F(KeyHandlerTest, AKeyThatChangesNothingLeavesTheFileAndAChangeRewritesTheSection) {
     // The default menu 3 has three separator lines, all written "_=".
     strip().Timer1Timer();  // writes the new menu file
     const std::string before = readIni();
     ASSERT_NE(before.find("_=\r\nMS-Dos"), std::string::npos);
+    struct stat was {};
+    ASSERT_EQ(::stat(iniPath().c_str(), &was), 0);
     showMenu(3, 500);
     ASSERT_TRUE(slideToRest());
     typeChar('x');
+    EXPECT_EQ(readIni(), before);
+    struct stat is {};
+    ASSERT_EQ(::stat(iniPath().c_str(), &is), 0);
+    EXPECT_EQ(is.st_ino, was.st_ino) << "the file was replaced";
+    EXPECT_FALSE(panel().FBusy);
+
+    panel().ListBox1->setItemIndex(0);
+    platform.answer("Text in menu:", "Programs");
+    platform.answer("Command:", "PROGMAN");
+    typeChar('=');
     const std::string after = readIni();
+    EXPECT_NE(after.find("\r\nPrograms=PROGMAN\r\n"), std::string::npos) << after;
     EXPECT_NE(after.find("\r\n_3=\r\n"), std::string::npos) << after;
     EXPECT_NE(after.find("\r\n_9=\r\n"), std::string::npos) << after;
     EXPECT_NE(after.find("\r\n_13=\r\n"), std::string::npos) << after;
@@ -36,13 +52,17 @@ TEST_F(KeyHandlerTest, AnyKeyOnARowRewritesTheMenusSection) {
 
 TEST_F(KeyHandlerTest, TextsAndCommandsThatAreNotUtf8ComeBackByteForByte) {
     // A menu file written in Latin-1 by another editor: the save that follows
-    // any key must not turn those bytes into replacement characters.
+    // an edit must not turn those bytes into replacement characters.
     const std::string menu = "[MENU1]\r\nCaf\xe9=edit r\xe9sum\xe9.txt\r\n\xff\xfe=\x80\r\n";
     writeIni(kOptions + menu);
     showMenu(1, 500);
     ASSERT_TRUE(slideToRest());
     typeChar('x');
     EXPECT_EQ(readIni(), kOptions + menu);
+    platform.answer("Text in menu:", "New");
+    platform.answer("Command:", "new");
+    typeChar('_');
+    EXPECT_EQ(readIni(), kOptions + menu.substr(0, menu.size()) + "New=new\r\n");
 }
 
 TEST_F(KeyHandlerTest, AKeyWithNoRowSelectedSavesNothing) {
@@ -96,7 +116,9 @@ TEST_F(KeyHandlerTest, AFailingSaveIsShownAndTheHandlerEndsNotBusy) {
     ASSERT_TRUE(slideToRest());
     const ImmutableFile locked(iniPath());
     ASSERT_TRUE(locked.ok()) << "the file system keeps no immutable flag";
-    typeChar('x');
+    platform.answer("Text in menu:", "Two");
+    platform.answer("Command:", "two");
+    typeChar('_');
     ASSERT_EQ(platform.failures, (std::vector<std::string>{"Unable to write to QUOREL.INI."}));
     EXPECT_FALSE(panel().FBusy);
     EXPECT_EQ(readIni(), file);
@@ -106,15 +128,28 @@ TEST_F(KeyHandlerTest, AFailingSaveIsShownAndTheHandlerEndsNotBusy) {
     EXPECT_TRUE(panel().Timer2->isActive());
 }
 
-TEST_F(KeyHandlerTest, EscWithAFailingSaveStillSlidesOut) {
-    writeIni(kOptions + menuSectionText(1, {{"One", "one"}}));
-    showMenu(1, 500);
-    ASSERT_TRUE(slideToRest());
-    const ImmutableFile locked(iniPath());
-    ASSERT_TRUE(locked.ok());
-    typeChar(27);
-    EXPECT_EQ(platform.failures.size(), 1U);
-    EXPECT_TRUE(panel().Timer2->isActive());
+// Esc, Enter and a letter change no row: on a menu file that cannot be
+// written they save nothing and so never fail.
+TEST_F(KeyHandlerTest, KeysThatChangeNothingNeverFailOnAMenuFileThatCannotBeWritten) {
+    // The menu is not the file's last section, so a rewrite would move it.
+    const std::string file = kOptions + menuSectionText(1, {{"One", "one"}, {"Two", "two"}}) +
+                             menuSectionText(3, {{"Three", "three"}});
+    writeIni(file);
+    for (const char key : {'x', 'T', char(27)}) {
+        SCOPED_TRACE(int(key));
+        showMenu(1, 500);
+        ASSERT_TRUE(slideToRest());
+        {
+            const ImmutableFile locked(iniPath());
+            ASSERT_TRUE(locked.ok());
+            typeChar(key);
+        }
+        EXPECT_TRUE(platform.failures.empty()) << platform.failures.front();
+        EXPECT_EQ(readIni(), file);
+        EXPECT_FALSE(panel().FBusy);
+        EXPECT_EQ(panel().Timer2->isActive(), key == 27);
+        panel().Close();
+    }
 }
 
 TEST_F(KeyHandlerTest, AFailingShowStillShowsThePanelWhereItStands) {

@@ -6,11 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include "platform/exception_guard.h"
-#include "widget/support/form_fixture.h"
 #include "support/immutable_file.h"
+#include "widget/support/form_fixture.h"
 
 namespace quorel::test {
 namespace {
@@ -235,29 +236,65 @@ TEST_F(RunCommandTest, AProgramInAFolderThatIsAFileIsAnInvalidFilename) {
     EXPECT_EQ(readIni(), before);
 }
 
-class RunCommandReadOnly : public RunCommandTest,
-                           public testing::WithParamInterface<const char*> {};
+struct ReadOnlyCase {
+    const char* name;
+    std::string lastDate;   // a new day fails at the date, the same day at the record
+    bool symlinkIntoStore;  // QUOREL.INI a link into a read-only store, else read-only itself
+};
 
-TEST_P(RunCommandReadOnly, AMenuFileThatCannotBeWrittenLaunchesNothing) {
-    const std::string before = std::string("[OPTIONS]\r\nAbout=0\r\nLastDate=") + GetParam() +
-                               "\r\n" + menuSectionText(1, {{"E0", "CALC"}});
-    writeIni(before);
-    showMenu(1, 500);
-    ASSERT_TRUE(slideToRest());
-    clickRow(0);
-    {
-        ImmutableFile locked(iniPath());
-        if (!locked.ok()) GTEST_SKIP() << "this file system has no immutable flag";
-        guarded(platform, [&] { slideOut(); });
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
+
+class RunCommandReadOnly : public RunCommandTest,
+                           public testing::WithParamInterface<ReadOnlyCase> {};
+
+// A menu file that cannot be written never stops a launch: the launch runs
+// unrecorded, the failure box comes once per run of the program, after the
+// launch, and standard error has a line for every launch.
+TEST_P(RunCommandReadOnly, AMenuFileThatCannotBeWrittenStillLaunches) {
+    const ReadOnlyCase& c = GetParam();
+    const std::string before = "[OPTIONS]\r\nAbout=0\r\nLastDate=" + c.lastDate + "\r\n" +
+                               menuSectionText(1, {{"E0", "CALC"}, {"E1", "WRITE"}});
+    std::string file = iniPath();
+    if (c.symlinkIntoStore) {
+        ::mkdir(dir.file("store").c_str(), 0755);
+        file = dir.file("store/quorel.ini");
+        ASSERT_EQ(::symlink("store/quorel.ini", iniPath().c_str()), 0);
     }
+    writeFile(file, before);
+    ImmutableFile locked(c.symlinkIntoStore ? dir.file("store") : iniPath());
+    if (!locked.ok()) GTEST_SKIP() << "this file system has no immutable flag";
+
+    testing::internal::CaptureStderr();
+    pick(0);
+    EXPECT_TRUE(platform.failures.empty()) << "the box must not hold the launch up";
+    ASSERT_EQ(platform.launches.size(), 1u);
+    EXPECT_EQ(platform.launches[0].commandLine, "CALC");
+    QCoreApplication::processEvents();
     EXPECT_EQ(platform.failures, std::vector<std::string>{"Unable to write to QUOREL.INI."});
-    EXPECT_TRUE(platform.launches.empty());
-    EXPECT_EQ(readIni(), before);
-    EXPECT_FALSE(panel().isVisible());
+
+    platform.launchResult = 2;  // a launch that fails still brings the panel back
+    pick(1);
+    QCoreApplication::processEvents();
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(platform.launches.size(), 2u);
+    EXPECT_EQ(platform.launches[1].commandLine, "WRITE");
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_EQ(platform.failures.size(), 1u) << "shown once per run";
+    EXPECT_NE(log.find("Unable to write to QUOREL.INI: the launch of \"CALC\" is not recorded\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Unable to write to QUOREL.INI: the launch of \"WRITE\" is not recorded\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(readFile(file), before);
 }
 
-// A new day fails at the date, the same day at the record.
-INSTANTIATE_TEST_SUITE_P(Days, RunCommandReadOnly, testing::Values("15-12-2026", "16-12-2026"));
+INSTANTIATE_TEST_SUITE_P(, RunCommandReadOnly,
+                         testing::Values(ReadOnlyCase{"ReadOnlyFileNewDay", "15-12-2026", false},
+                                         ReadOnlyCase{"ReadOnlyFileSameDay", "16-12-2026", false},
+                                         ReadOnlyCase{"SymlinkIntoAReadOnlyStore", "15-12-2026",
+                                                      true}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace quorel::test

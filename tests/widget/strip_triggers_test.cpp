@@ -135,6 +135,30 @@ TEST_F(StripTest, OtherKeysShowNothing) {
     }
 }
 
+// A key other than 1 to 3 can reach the strip while a menu shows (a
+// focus-follows-mouse window manager gives the strip the focus): it changes
+// nothing, and an edit in the open panel is saved into the menu it shows.
+TEST_F(StripTest, AnotherKeyWhileAMenuShowsLeavesItsNumberAndTheNextEditGoesToIt) {
+    showMenu(2, 500);
+    ASSERT_TRUE(slideToRest());
+    for (const char key : {'a', '0', '4', ' ', '+', '_'}) {
+        QTest::keyClick(&strip(), key);
+        EXPECT_EQ(panel().FMenuNo, 2) << key;
+        EXPECT_TRUE(panel().isVisible()) << key;
+        EXPECT_EQ(panel().Top(), 1) << key;
+    }
+    EXPECT_EQ(readIni(), kMenus) << "a key on the strip saved something";
+
+    platform.answer("Text in menu:", "New");
+    platform.answer("Command:", "new");
+    typeChar('_');
+    EXPECT_EQ(readIni(), "[OPTIONS]\r\nAbout=0\r\nSpeed=100\r\n" +
+                             menuSectionText(1, {{"One", "one"}}) +
+                             menuSectionText(3, {{"Three", "3"}, {"Tree", "t"}, {"Thee", "e"}}) +
+                             menuSectionText(2, {{"Two", "two"}, {"Too", "too"}, {"New", "new"}}));
+    EXPECT_EQ(platform.unusedAnswers(), 0u);
+}
+
 TEST_F(StripTest, AKeyWhileAMenuShowsClosesItAndDropsTheNewOne) {
     showMenu(1, 100);
     ASSERT_TRUE(slideToRest());

@@ -23,8 +23,9 @@ std::string homeDirectory() {
     throw Failure("No home directory");
 }
 
+// The XDG rule: a value that is not an absolute path is ignored, as if unset.
 std::string configHome() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return xdg;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return xdg;
     return homeDirectory() + "/.config";
 }
 

@@ -6,9 +6,9 @@
 
 namespace quorel::posix {
 
-// $XDG_CONFIG_HOME/quorel, or ~/.config/quorel when XDG_CONFIG_HOME is unset
-// or empty (the home from HOME, else from the password database). Made with
-// mode 0700 when missing, parents too.
+// $XDG_CONFIG_HOME/quorel, or ~/.config/quorel when XDG_CONFIG_HOME is unset,
+// empty or not an absolute path (the home from HOME, else from the password
+// database). Made with mode 0700 when missing, parents too.
 std::string windowsDirectory();
 
 // chdir(2); throws EInOutError with the mapped code on failure (a name
@@ -21,7 +21,7 @@ bool fileExists(const std::string& name);
 // The full path of the running program's file (/proc/self/exe).
 std::string programPath();
 
-// $XDG_CONFIG_HOME/autostart or ~/.config/autostart; not created.
+// $XDG_CONFIG_HOME/autostart or ~/.config/autostart, by the same rule; not created.
 std::string autostartDirectory();
 
 }  // namespace quorel::posix

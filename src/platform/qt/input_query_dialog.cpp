@@ -8,20 +8,23 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <limits>
+
+#include "platform/qt/readable_text.h"
 
 namespace quorel {
 
 InputQueryDialog::InputQueryDialog(const QString& caption, const QString& prompt,
-                                   const QString& value, QWidget* parent)
-    : QDialog(parent) {
+                                   const std::string& value, QWidget* parent)
+    : QDialog(parent), given_(value), shown_(readableText(value)) {
     setWindowTitle(caption);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(prompt, this);
     field_ = new QLineEdit(this);
-    field_->setMaxLength(std::max(kMaxLength, static_cast<int>(value.size())));
-    field_->setText(value);
+    // A command line may be long; the field's own limit would cut it silently.
+    field_->setMaxLength(std::numeric_limits<int>::max());
+    field_->setText(shown_);
     field_->selectAll();
     label->setBuddy(field_);
     field_->setMinimumWidth(field_->fontMetrics().averageCharWidth() * 40);
@@ -47,5 +50,11 @@ InputQueryDialog::InputQueryDialog(const QString& caption, const QString& prompt
 }
 
 QString InputQueryDialog::text() const { return field_->text(); }
+
+std::string InputQueryDialog::answer() const {
+    const QString typed = field_->text();
+    if (typed == shown_) return given_;
+    return typed.toStdString();
+}
 
 }  // namespace quorel

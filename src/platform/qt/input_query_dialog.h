@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <string>
+
 class QLineEdit;
 
 namespace quorel {
@@ -13,18 +15,23 @@ namespace quorel {
 class InputQueryDialog : public QDialog {
     Q_OBJECT
 public:
-    // The field takes at most 255 characters; a longer text given to it is
-    // kept whole, so that OK never cuts what was already there.
-    static constexpr int kMaxLength = 255;
-
-    InputQueryDialog(const QString& caption, const QString& prompt, const QString& value,
+    // `value` is the text's bytes; the field shows them readably (see
+    // readable_text.h). The field takes texts of any length.
+    InputQueryDialog(const QString& caption, const QString& prompt, const std::string& value,
                      QWidget* parent = nullptr);
 
     QString text() const;
+    // The answer as bytes: the very bytes given when the field holds the text
+    // it was shown with, so that a text or command the user left as it was
+    // comes back unchanged, whatever its encoding; otherwise the field's
+    // text in UTF-8.
+    std::string answer() const;
     QLineEdit* field() const { return field_; }
 
 private:
     QLineEdit* field_ = nullptr;
+    std::string given_;
+    QString shown_;
 };
 
 }  // namespace quorel

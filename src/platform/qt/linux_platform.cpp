@@ -105,10 +105,10 @@ void LinuxPlatform::requestEnd() {
 
 bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& prompt,
                                std::string& value) {
-    FocusReturningDialog<InputQueryDialog> dialog(QString::fromStdString(caption), QString::fromStdString(prompt),
-                            QString::fromStdString(value));
+    FocusReturningDialog<InputQueryDialog> dialog(QString::fromStdString(caption),
+                                                  QString::fromStdString(prompt), value);
     if (dialog.exec() != QDialog::Accepted) return false;
-    value = dialog.text().toStdString();
+    value = dialog.answer();
     return true;
 }
 

@@ -56,13 +56,48 @@ std::string asStringValue(const std::string& text) {
     return out;
 }
 
+// Blanks (spaces and tabs) and a carriage return of a CR LF line at both ends.
+std::string_view trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 }  // namespace
 
 std::string desktopExecValue(const std::string& programPath) {
     return asStringValue(withFieldCodesEscaped(quotedArgument(programPath)));
 }
 
-std::string autostartEntryText(const std::string& programPath) {
+AutostartSwitches autostartSwitchesOf(const std::string& entryText) {
+    AutostartSwitches switches;
+    bool inMainGroup = false;
+    std::size_t start = 0;
+    while (start < entryText.size()) {
+        std::size_t end = entryText.find('\n', start);
+        if (end == std::string::npos) end = entryText.size();
+        const std::string_view line =
+            trimmed(std::string_view(entryText).substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line.front() == '#') continue;
+        if (line.front() == '[') {
+            inMainGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inMainGroup || equals == std::string_view::npos) continue;
+        const std::string_view key = trimmed(line.substr(0, equals));
+        const std::string_view value = trimmed(line.substr(equals + 1));
+        if (key == "Hidden") switches.hidden = value == "true" || value == "1";
+        if (key == "X-GNOME-Autostart-enabled") {
+            switches.gnomeDisabled = value == "false" || value == "0";
+        }
+    }
+    return switches;
+}
+
+std::string autostartEntryText(const std::string& programPath, AutostartSwitches kept) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Quorel\n"
@@ -71,8 +106,9 @@ std::string autostartEntryText(const std::string& programPath) {
            desktopExecValue(programPath) +
            "\n"
            "Icon=quorel\n"
-           "Terminal=false\n"
-           "X-GNOME-Autostart-enabled=true\n";
+           "Terminal=false\n" +
+           std::string(kept.hidden ? "Hidden=true\n" : "") +
+           "X-GNOME-Autostart-enabled=" + (kept.gnomeDisabled ? "false" : "true") + "\n";
 }
 
 }  // namespace quorel

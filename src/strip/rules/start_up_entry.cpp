@@ -7,8 +7,10 @@
 #include <string>
 
 #include "menufile/atomic_file.h"
+#include "menufile/file_snapshot.h"
 #include "menufile/ini_file.h"
 #include "menufile/menu_file.h"
+#include "platform/exception_guard.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "strip/rules/autostart_entry.h"
@@ -42,10 +44,18 @@ void makeDirectories(const std::string& path) {
     }
 }
 
+// The entry is the launcher's, but the user's "don't start this" in it, set
+// through the desktop's start-up settings, is kept. An entry that cannot be
+// read may hold just that, so it is never replaced; one that would come out
+// the same is not written.
 void writeAutostartEntry(const std::string& autostartDir, const std::string& programPath) {
     makeDirectories(autostartDir);
-    replaceFileAtomically(autostartDir + "/" + kAutostartFileName, autostartEntryText(programPath),
-                          kAutostartFileName);
+    const std::string path = autostartDir + "/" + kAutostartFileName;
+    const FileSnapshot existing = readSnapshot(path);
+    if (existing.unreadable) throw WriteFailure(kAutostartFileName);
+    const std::string text = autostartEntryText(programPath, autostartSwitchesOf(existing.bytes));
+    if (existing.stamp.regular && existing.bytes == text) return;
+    replaceFileAtomically(path, text, kAutostartFileName);
 }
 
 }  // namespace
@@ -64,8 +74,14 @@ void updateLoadLine(Platform& platform) {
     }
     try {
         writeAutostartEntry(platform.autostartDirectory(), programPath);
-    } catch (const Failure&) {
+    } catch (const Failure& autostartFailure) {
         if (!loadLineFailure) throw;
+        // Both failed: one box that names both, each with its own message.
+        try {
+            std::rethrow_exception(loadLineFailure);
+        } catch (const Failure& first) {
+            throw Failure(withFullStop(first.what()) + "\n" + autostartFailure.what());
+        }
     }
     if (loadLineFailure) std::rethrow_exception(loadLineFailure);
 }

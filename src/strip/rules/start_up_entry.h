@@ -9,15 +9,16 @@ class Platform;
 
 // UpdateLoadLine. Both switches (AutoLoad in OPTIONS of QUOREL.INI and in
 // QUOREL of WIN.INI, default on) must be on; otherwise nothing is read or
-// written. Then the Load line of WINDOWS in WIN.INI is rewritten, also when
-// it comes out the same, and autostartDirectory()/quorel.desktop is replaced
-// (the directory made, mode 0700, when missing).
+// written. Then the Load line of WINDOWS in WIN.INI is updated and
+// autostartDirectory()/quorel.desktop written (the directory made, mode
+// 0700, when missing), keeping a disable the user set in it. A file that
+// would come out byte for byte the same is not written.
 //
 // Error handling: throws WriteFailure "Unable to write to WIN.INI" when
 // WIN.INI cannot be replaced, or "Unable to write to quorel.desktop" when
-// the autostart entry cannot be. Each write is tried even when the other
-// fails; when both fail, the WIN.INI failure is the one raised. A failed
-// write leaves its file as it was.
+// the autostart entry cannot be (or exists but cannot be read). Each write
+// is tried even when the other fails; when both fail, one Failure names
+// both, a line each. A failed write leaves its file as it was.
 void updateLoadLine(Platform& platform);
 
 }  // namespace quorel

@@ -21,17 +21,20 @@ Child QuorelProcess::start(const XSession& x, const test::TempDir& home,
     if (options.quorelIni) test::writeFile(configDir + "/QUOREL.INI", *options.quorelIni);
     if (options.winIni) test::writeFile(configDir + "/WIN.INI", *options.winIni);
     if (options.prepareHome) options.prepareHome(home.path());
+    if (options.prepare) options.prepare(home.path());
 
     return Child(ChildOptions{.argv = {QUOREL_BINARY},
-                              .environment = environmentFor(x, home),
+                              .environment = environmentFor(x, home, options.xdgConfigHome),
                               .logFile = home.file("quorel.log"),
                               .workDirectory = home.path(),
                               .inheritFd = -1});
 }
 
-Environment QuorelProcess::environmentFor(const XSession& x, const test::TempDir& home) {
+Environment QuorelProcess::environmentFor(const XSession& x, const test::TempDir& home,
+                                          const std::optional<std::string>& xdgConfigHome) {
     Environment environment = x.environment();
-    environment.set("HOME", home.path()).set("XDG_CONFIG_HOME", home.file(".config"));
+    environment.set("HOME", home.path())
+        .set("XDG_CONFIG_HOME", xdgConfigHome.value_or(home.file(".config")));
     return environment;
 }
 
@@ -51,10 +54,21 @@ std::string QuorelProcess::socketPath() const {
 }
 
 QuorelProcess::QuorelProcess(const XSession& x, QuorelOptions options)
-    : x_(x), process_(start(x, home_, options)) {}
+    : x_(x), xdgConfigHome_(options.xdgConfigHome) {
+    process_.emplace(start(x, home_, options));
+}
+
+void QuorelProcess::restart() {
+    process_->stop();
+    process_.reset();
+    QuorelOptions again;
+    again.makeConfigDirectory = false;
+    again.xdgConfigHome = xdgConfigHome_;
+    process_.emplace(start(x_, home_, again));
+}
 
 QuorelProcess::~QuorelProcess() {
-    process_.stop();
+    process_->stop();
     if (currentTestFailed()) keepArtifact(home_.file("quorel.log"), currentTestName() + "-quorel.log");
 }
 

@@ -26,6 +26,10 @@ struct QuorelOptions {
     // Called with the program's HOME once the files above are written, just
     // before the start: for a home in a state the options cannot say.
     std::function<void(const std::string& home)> prepareHome;
+    // XDG_CONFIG_HOME exactly as given (a relative path, say) instead of HOME/.config.
+    std::optional<std::string> xdgConfigHome;
+    // Run on the fresh HOME after the files above are written, before the start.
+    std::function<void(const std::string& home)> prepare;
 
     QuorelOptions& withQuorelIni(std::string bytes) {
         quorelIni = std::move(bytes);
@@ -33,6 +37,14 @@ struct QuorelOptions {
     }
     QuorelOptions& withWinIni(std::string bytes) {
         winIni = std::move(bytes);
+        return *this;
+    }
+    QuorelOptions& withXdgConfigHome(std::string value) {
+        xdgConfigHome = std::move(value);
+        return *this;
+    }
+    QuorelOptions& preparedBy(std::function<void(const std::string& home)> step) {
+        prepare = std::move(step);
         return *this;
     }
     QuorelOptions& withoutConfigDirectory() {
@@ -62,15 +74,18 @@ public:
     // Waits until the strip (the window titled "Quorel") is shown.
     std::optional<WindowId> waitForStrip(std::chrono::milliseconds bound = 20s) const;
 
-    bool running() { return process_.running(); }
-    std::optional<ExitStatus> exitStatus() { return process_.exitStatus(); }
+    bool running() { return process_->running(); }
+    std::optional<ExitStatus> exitStatus() { return process_->exitStatus(); }
     // SIGTERM, then SIGKILL after the grace period; how the program ended.
-    ExitStatus stop(std::chrono::milliseconds grace = 3s) { return process_.stop(grace); }
+    ExitStatus stop(std::chrono::milliseconds grace = 3s) { return process_->stop(grace); }
+    // Stops the program and starts it again on the same HOME and files, as
+    // the next login does.
+    void restart();
     // What the program wrote to stdout and stderr so far.
     std::string log() const;
-    pid_t pid() const { return process_.pid(); }
+    pid_t pid() const { return process_->pid(); }
     // The program's environment: the session's, with its HOME and XDG_CONFIG_HOME.
-    Environment environment() const { return environmentFor(x_, home_); }
+    Environment environment() const { return environmentFor(x_, home_, xdgConfigHome_); }
     // Runs the program once more, by the same user on the same display,
     // with these arguments ("--menu", "1"), and waits for it to end.
     CommandResult command(const std::vector<std::string>& arguments,
@@ -79,11 +94,13 @@ public:
     std::string socketPath() const;
 
 private:
-    static Environment environmentFor(const XSession& x, const test::TempDir& home);
+    static Environment environmentFor(const XSession& x, const test::TempDir& home,
+                                      const std::optional<std::string>& xdgConfigHome);
     static Child start(const XSession& x, const test::TempDir& home, const QuorelOptions& options);
     const XSession& x_;
     test::TempDir home_;
-    Child process_;
+    std::optional<std::string> xdgConfigHome_;
+    std::optional<Child> process_;
 };
 
 }  // namespace quorel::e2e
