@@ -1,16 +1,26 @@
 #pragma once
 // A modal dialog gives the focus back to the window that had it when it
-// opened, as a desktop does for a dialog's owner. The panel places itself
-// without the window manager, which would not return the focus to it; and
-// the focus must move before the dialog is hidden, or the window manager
-// hands it elsewhere when the focused dialog goes away.
+// opened, as a desktop does for a dialog's owner.
+//
+// What the window managers do, and what this relies on (seen with openbox,
+// xfwm4 and icewm):
+// - The panel is not managed, so no window manager will hand the focus back
+//   to it when a dialog closes. A managed window that is unmapped while it
+//   holds the X focus drops the focus to the root (its revert-to), and the
+//   window manager then gives it to the next window of its own focus order:
+//   another program. The panel and the strip (a dock) are never in that order.
+// - A focus that has left the dialog for the panel before the dialog is
+//   unmapped stays there: the window manager only sees its client lose the
+//   focus to a window it does not manage, and leaves it so.
+// So the focus moves to the window first, and the dialog goes after.
+//
+// Where dialogs follow one another ("Text in menu:" then "Command:"), the
+// next one is made before the X server has told the program that the focus
+// is back on the panel: the program has no active window at that moment.
+// That dialog hands the focus to the window the one before handed it to.
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QObject>
 #include <QPointer>
-#include <QTimer>
-#include <QWindow>
 #include <QWidget>
 
 #include <utility>
@@ -21,35 +31,25 @@ namespace quorel {
 
 class FocusReturn {
 public:
-    // Remembers the window that has the focus now.
-    void capture() { window_ = QApplication::activeWindow(); }
-    void giveBack() const {
-        if (window_ && window_->isVisible()) activate(*window_);
+    // Remembers the window that has the focus now, or the one it is on its
+    // way back to.
+    void capture() {
+        window_ = QApplication::activeWindow();
+        if (!window_ && returning() && returning()->isVisible()) window_ = returning();
     }
-    // When the dialog has gone, the window manager may still hand the focus
-    // to a window of its choosing (the panel is not one it manages). Twice in
-    // the moment after, a focus that is not on the window is taken back.
-    void holdBriefly() const {
+    // Call before the dialog is hidden (see above).
+    void giveBack() const {
         if (!window_ || !window_->isVisible()) return;
-        for (const int ms : {kFirstCheckMs, kLastCheckMs}) {
-            QTimer::singleShot(ms, window_, [window = window_] {
-                if (window && window->isVisible() && QApplication::activeModalWidget() == nullptr &&
-                    QGuiApplication::focusWindow() != window->windowHandle()) {
-                    activate(*window);
-                }
-            });
-        }
+        returning() = window_;
+        window_->activateWindow();
+        x11::takeFocus(*window_);
     }
 
 private:
-    static void activate(QWidget& window) {
-        window.activateWindow();
-        x11::takeFocus(window);
+    static QPointer<QWidget>& returning() {
+        static QPointer<QWidget> window;
+        return window;
     }
-    // The window manager's own move of the focus comes within the first;
-    // Qt learns of a focus gone elsewhere only after a pause, hence the second.
-    static constexpr int kFirstCheckMs = 150;
-    static constexpr int kLastCheckMs = 700;
     QPointer<QWidget> window_;
 };
 
@@ -65,7 +65,6 @@ public:
     void done(int result) override {
         focus_.giveBack();
         Dialog::done(result);
-        focus_.holdBriefly();
     }
 
 private:

@@ -71,7 +71,6 @@ void ProgramFileDialog::accept() {
 void ProgramFileDialog::done(int result) {
     focus_.giveBack();
     QFileDialog::done(result);
-    focus_.holdBriefly();
 }
 
 std::optional<std::string> ProgramFileDialog::choose() {
