@@ -17,6 +17,7 @@
 #include <exception>
 #include <utility>
 
+#include "panel/user_form.h"
 #include "platform/exception_guard.h"
 #include "strip/main_form.h"
 
@@ -239,11 +240,24 @@ void TAboutForm::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+// The box closes when something else becomes active, with one exception: a
+// window manager may activate the strip on its own, after the box, while the
+// program's windows come up (xfwm4 does at start). No user input does that:
+// a click on the strip drops a menu, and the panel then takes the activation;
+// keys go to the box. So the box takes the activation back from the strip
+// while no panel shows, and stays until the user closes it.
 void TAboutForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
-        runHandler([&] { FormDeactivate(); });
-    }
+    if (event->type() != QEvent::ActivationChange || !isVisible() || isActiveWindow()) return;
+    runHandler([&] {
+        const bool stripTookIt = MainForm != nullptr && QApplication::activeWindow() == MainForm &&
+                                 (UserForm == nullptr || !UserForm->isVisible());
+        if (stripTookIt) {
+            activateWindow();
+            return;
+        }
+        FormDeactivate();
+    });
 }
 
 }  // namespace quorel

@@ -15,6 +15,7 @@
 #include "panel/user_form.h"
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
+#include "platform/qt/focus_return.h"
 #include "platform/qt/x11_window_hints.h"
 #include "strip/about_form.h"
 
@@ -45,6 +46,7 @@ TMainForm::TMainForm(Platform& platform, QWidget* parent)
     // A failure here (the start-up entry) is shown; the start goes on.
     guarded(platform_, [&] { FormCreate(); });
     x11::makeDock(*this);
+    FocusReturn::setOwner(*this);
 }
 
 TMainForm::~TMainForm() {
@@ -165,8 +167,12 @@ void TMainForm::changeEvent(QEvent* event) {
     if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
     guarded(platform_, [&] {
         if (UserForm != nullptr && UserForm->isVisible() && !UserForm->Timer2->isActive() &&
-            QApplication::activeModalWidget() == nullptr)
+            QApplication::activeModalWidget() == nullptr) {
             UserForm->activateWindow();
+            // The window manager's own focus came with a time later than
+            // any event the program has seen; this request counts from now.
+            x11::takeFocus(*UserForm);
+        }
     });
 }
 

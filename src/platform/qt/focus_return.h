@@ -4,20 +4,28 @@
 //
 // What the window managers do, and what this relies on (seen with openbox,
 // xfwm4 and icewm):
-// - The panel is not managed, so no window manager will hand the focus back
-//   to it when a dialog closes. A managed window that is unmapped while it
-//   holds the X focus drops the focus to the root (its revert-to), and the
-//   window manager then gives it to the next window of its own focus order:
-//   another program. The panel and the strip (a dock) are never in that order.
-// - A focus that has left the dialog for the panel before the dialog is
-//   unmapped stays there: the window manager only sees its client lose the
-//   focus to a window it does not manage, and leaves it so.
-// So the focus moves to the window first, and the dialog goes after.
+// - A managed window that is unmapped while it holds the X focus drops the
+//   focus to the root (its revert-to), and the window manager then gives it
+//   to the next window of its own focus order: another program. The panel
+//   (not managed) and the strip (a dock) are never in that order.
+// - xfwm4 hands the focus on whenever one of its clients goes while no
+//   managed window has the focus, so a focus already moved to the panel is
+//   taken from it too.
+// - None of them moves the focus when the window that goes does not have
+//   it while a managed window does; and each sees, from the focus events,
+//   which of its windows has it (it then names that one on the root window,
+//   _NET_ACTIVE_WINDOW).
+// So the focus goes, before the dialog is hidden, to a managed window of
+// the program that is always there, the strip; once the window manager
+// names the strip active, the dialog goes, and nothing moves the focus. The
+// strip hands a focus it gets on to the showing panel (TMainForm::changeEvent),
+// as it does after a click on it. A window that is itself managed gets the
+// focus directly.
 //
 // Where dialogs follow one another ("Text in menu:" then "Command:"), the
-// next one is made before the X server has told the program that the focus
-// is back on the panel: the program has no active window at that moment.
-// That dialog hands the focus to the window the one before handed it to.
+// next one is made before the X server has told the program where the focus
+// went: the program has no active window at that moment. That dialog hands
+// the focus to the window the one before handed it to.
 
 #include <QApplication>
 #include <QPointer>
@@ -38,14 +46,24 @@ public:
         if (!window_ && returning() && returning()->isVisible()) window_ = returning();
     }
     // Call before the dialog is hidden (see above).
-    void giveBack() const {
+    void giveBack(QWidget& dialog) const {
         if (!window_ || !window_->isVisible()) return;
         returning() = window_;
         window_->activateWindow();
-        x11::takeFocus(*window_);
+        const bool managed = !window_->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+        QWidget* const focusTo = managed || !owner() || !owner()->isVisible() ? window_.data() : owner().data();
+        x11::focusNow(*focusTo);
+        x11::awaitActive(dialog, *focusTo);
     }
 
+    // The program's managed window that is always shown (the strip).
+    static void setOwner(QWidget& window) { owner() = &window; }
+
 private:
+    static QPointer<QWidget>& owner() {
+        static QPointer<QWidget> window;
+        return window;
+    }
     static QPointer<QWidget>& returning() {
         static QPointer<QWidget> window;
         return window;
@@ -63,7 +81,7 @@ public:
         focus_.capture();
     }
     void done(int result) override {
-        focus_.giveBack();
+        focus_.giveBack(*this);
         Dialog::done(result);
     }
 

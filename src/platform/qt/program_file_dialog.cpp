@@ -69,7 +69,7 @@ void ProgramFileDialog::accept() {
 }
 
 void ProgramFileDialog::done(int result) {
-    focus_.giveBack();
+    focus_.giveBack(*this);
     QFileDialog::done(result);
 }
 
