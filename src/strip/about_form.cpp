@@ -19,6 +19,7 @@
 
 #include "panel/user_form.h"
 #include "platform/exception_guard.h"
+#include "platform/qt/x11_window_hints.h"
 #include "strip/main_form.h"
 
 // The icon lives in a resource of the forms' static library; nothing else
@@ -178,9 +179,17 @@ void TAboutForm::Close() {
     // Closed by a key or a click, the box hands the focus back to the strip,
     // so that the keys 1 to 3 reach it again. Closed because something else
     // became active, it takes nothing back.
+    // The focus moves before the box goes: a window manager hands the focus
+    // of a window that goes to a window of its own choosing (see
+    // platform/qt/focus_return.h).
     const bool hadFocus = isVisible() && isActiveWindow();
+    const bool toStrip = hadFocus && MainForm != nullptr && MainForm->isVisible();
+    if (toStrip) {
+        MainForm->activateWindow();
+        x11::focusNow(*MainForm);
+        x11::awaitActive(*this, *MainForm);
+    }
     hide();
-    if (hadFocus && MainForm != nullptr && MainForm->isVisible()) MainForm->activateWindow();
 }
 
 void TAboutForm::FormDeactivate() { Close(); }

@@ -78,6 +78,10 @@ void TMainForm::Timer1Timer() {
 }
 
 void TMainForm::FormMouseDown(MouseButton Button, ShiftState /*Shift*/, int X, int /*Y*/) {
+    // A click on the strip closes the About box, which would lose the
+    // activation to the panel; it goes first, while the focus is still on a
+    // window the window manager knows, so that its going moves no focus.
+    if (AboutForm != nullptr && AboutForm->isVisible()) AboutForm->Close();
     switch (Button) {
         case MouseButton::Left: UserForm->FMenuNo = 1; break;
         case MouseButton::Middle: UserForm->FMenuNo = 2; break;

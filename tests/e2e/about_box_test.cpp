@@ -88,7 +88,10 @@ TEST_P(AboutBox, ActivatingAnotherProgramClosesIt) {
     OtherProgram other(x());
     ASSERT_NO_FATAL_FAILURE(startAndWaitForTheBox());
     ASSERT_TRUE(waitFor([&] { return isActiveAndFocused(x(), box_); }));
-    activate(x(), other.window());
+    // A click on the other program's window, as a user switches.
+    const auto place = geometryOf(x(), other.window());
+    ASSERT_TRUE(place);
+    click(x(), place->x + place->width / 2, place->y + place->height / 4, Button::Left);
     EXPECT_TRUE(waitFor([&] { return !shown(aboutTitle); })) << state(aboutTitle);
 }
 

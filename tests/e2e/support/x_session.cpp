@@ -160,11 +160,13 @@ void XSession::restartWindowManager() {
     if (!result.ok())
         throw std::runtime_error(nameOf(windowManager_) + " --restart " + result.status.describe() +
                                  ": " + result.errors);
-    if (!waitFor([&] { const auto now = supportingWindow(); return now && now != before; }, 10s))
+    // A window manager that restarts in place may come back under the same
+    // window ids; the moment it is gone shows that the restart happened. A
+    // restart too quick to be seen is proven by the probe alone.
+    waitFor([&] { return supportingWindow() != before; }, 3s);
+    if (!waitFor([&] { return supportingWindow().has_value(); }, 10s) || !windowManagerReady())
         throw std::runtime_error(nameOf(windowManager_) + " did not come back within 10 s: " +
                                  windowManagerLog());
-    if (!windowManagerReady())
-        throw std::runtime_error(nameOf(windowManager_) + " showed no window within 10 s after --restart");
 }
 
 void XSession::stopWindowManager() {
