@@ -19,10 +19,12 @@
 #include <utility>
 
 #include "menufile/menu_file.h"
+#include "panel/user_form.h"
 #include "platform/exception_guard.h"
 #include "platform/failure.h"
 #include "platform/qt/input_events.h"
 #include "platform/qt/readable_text.h"
+#include "platform/qt/x11_window_hints.h"
 #include "strip/main_form.h"
 
 // The icon lives in a resource of the forms' static library; nothing else
@@ -212,9 +214,17 @@ void TAboutForm::Close() {
     // Closed by a key or a click, the box hands the focus back to the strip,
     // so that the keys 1 to 3 reach it again. Closed because something else
     // became active, it takes nothing back.
+    // The focus moves before the box goes: a window manager hands the focus
+    // of a window that goes to a window of its own choosing (see
+    // platform/qt/focus_return.h).
     const bool hadFocus = isVisible() && isActiveWindow();
+    const bool toStrip = hadFocus && MainForm != nullptr && MainForm->isVisible();
+    if (toStrip) {
+        MainForm->activateWindow();
+        x11::focusNow(*MainForm);
+        x11::awaitActive(*this, *MainForm);
+    }
     hide();
-    if (hadFocus && MainForm != nullptr && MainForm->isVisible()) MainForm->activateWindow();
 }
 
 void TAboutForm::FormDeactivate() { Close(); }
@@ -274,11 +284,24 @@ void TAboutForm::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+// The box closes when something else becomes active, with one exception: a
+// window manager may activate the strip on its own, after the box, while the
+// program's windows come up (xfwm4 does at start). No user input does that:
+// a click on the strip drops a menu, and the panel then takes the activation;
+// keys go to the box. So the box takes the activation back from the strip
+// while no panel shows, and stays until the user closes it.
 void TAboutForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
-        runHandler([&] { FormDeactivate(); });
-    }
+    if (event->type() != QEvent::ActivationChange || !isVisible() || isActiveWindow()) return;
+    runHandler([&] {
+        const bool stripTookIt = MainForm != nullptr && QApplication::activeWindow() == MainForm &&
+                                 (UserForm == nullptr || !UserForm->isVisible());
+        if (stripTookIt) {
+            activateWindow();
+            return;
+        }
+        FormDeactivate();
+    });
 }
 
 }  // namespace quorel

@@ -17,6 +17,7 @@
 #include "panel/user_form.h"
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
+#include "platform/qt/focus_return.h"
 #include "platform/qt/input_events.h"
 #include "platform/qt/x11_window_hints.h"
 #include "platform/screens.h"
@@ -50,6 +51,7 @@ TMainForm::TMainForm(Platform& platform, QWidget* parent)
 
     guarded(platform_, [&] { FormCreate(); });
     x11::makeDock(*this);
+    FocusReturn::setOwner(*this);
 }
 
 TMainForm::~TMainForm() {
@@ -86,6 +88,10 @@ void TMainForm::Timer1Timer() {
 
 void TMainForm::FormMouseDown(MouseButton Button, ShiftState /*Shift*/, int X, int Y) {
     if (UserForm == nullptr) return;  // the start has not made the panel yet
+    // A click on the strip closes the About box, which would lose the
+    // activation to the panel; it goes first, while the focus is still on a
+    // window the window manager knows, so that its going moves no focus.
+    if (AboutForm != nullptr && AboutForm->isVisible()) AboutForm->Close();
     switch (Button) {
         case MouseButton::Left: UserForm->FMenuNo = 1; break;
         case MouseButton::Middle: UserForm->FMenuNo = 2; break;
@@ -178,8 +184,12 @@ void TMainForm::changeEvent(QEvent* event) {
 void TMainForm::handFocusToPanel() {
     guarded(platform_, [&] {
         if (UserForm != nullptr && UserForm->isVisible() && !UserForm->Timer2->isActive() &&
-            QApplication::activeModalWidget() == nullptr)
+            QApplication::activeModalWidget() == nullptr) {
             UserForm->activateWindow();
+            // The window manager's own focus came with a time later than
+            // any event the program has seen; this request counts from now.
+            x11::takeFocus(*UserForm);
+        }
     });
 }
 

@@ -21,7 +21,7 @@ const WindowGeometry aboutCentred{374, 299, 276, 170};
 // Menu 1 of the default file, one row, dropped by a click at x = 500.
 const WindowGeometry menu1AtX500{400, 1, 200, 28};
 
-class AboutBox : public SessionTest {
+class AboutBoxSession : public SessionTest {
 protected:
     void start(QuorelOptions options = {}) {
         quorel_ = std::make_unique<QuorelProcess>(x(), std::move(options));
@@ -54,7 +54,9 @@ protected:
     WindowId box_ = 0;
 };
 
-TEST_F(AboutBox, FirstStartShowsItCentredOnTop) {
+class AboutBox : public UnderEachWindowManager<AboutBoxSession> {};
+
+TEST_P(AboutBox, FirstStartShowsItCentredOnTop) {
     ASSERT_NO_FATAL_FAILURE(startAndWaitForTheBox());
     EXPECT_TRUE(waitFor([&] { return isActiveAndFocused(x(), box_); }))
         << "the About box did not become the active window";
@@ -66,7 +68,34 @@ TEST_F(AboutBox, FirstStartShowsItCentredOnTop) {
     screenshot(x(), "about-box");
 }
 
-TEST_F(AboutBox, Key1ClosesItAndDropsNoMenu) {
+// The first start of a session, with another program's window open: no
+// activation the window manager makes among the program's own windows while
+// they come up closes the box; it stays until the user closes it.
+TEST_P(AboutBox, ShownAtStartItStaysUntilTheUserClosesIt) {
+    OtherProgram other(x());
+    ASSERT_NO_FATAL_FAILURE(startAndWaitForTheBox());
+    EXPECT_FALSE(waitFor([&] { return !shown(aboutTitle); }, 3s))
+        << "the box went away by itself; " << state(aboutTitle);
+    ASSERT_TRUE(shown(aboutTitle));
+    EXPECT_TRUE(waitFor([&] { return isActiveAndFocused(x(), box_); }))
+        << "the box does not have the focus, " << hex(focusedWindow(x()).value_or(0)) << " has";
+    key(x(), "x");
+    EXPECT_TRUE(waitFor([&] { return !shown(aboutTitle); })) << state(aboutTitle);
+}
+
+// Switching to another program closes it.
+TEST_P(AboutBox, ActivatingAnotherProgramClosesIt) {
+    OtherProgram other(x());
+    ASSERT_NO_FATAL_FAILURE(startAndWaitForTheBox());
+    ASSERT_TRUE(waitFor([&] { return isActiveAndFocused(x(), box_); }));
+    // A click on the other program's window, as a user switches.
+    const auto place = geometryOf(x(), other.window());
+    ASSERT_TRUE(place);
+    click(x(), place->x + place->width / 2, place->y + place->height / 4, Button::Left);
+    EXPECT_TRUE(waitFor([&] { return !shown(aboutTitle); })) << state(aboutTitle);
+}
+
+TEST_P(AboutBox, Key1ClosesItAndDropsNoMenu) {
     ASSERT_NO_FATAL_FAILURE(startAndWaitForTheBox());
     ASSERT_TRUE(waitFor([&] { return isActiveAndFocused(x(), box_); }))
         << "the About box did not take the focus";
@@ -83,7 +112,7 @@ TEST_F(AboutBox, Key1ClosesItAndDropsNoMenu) {
     EXPECT_TRUE(waitFor([&] { return shown(panelTitle); })) << state(panelTitle);
 }
 
-TEST_F(AboutBox, ClickOnTheStripClosesItAndDropsTheMenu) {
+TEST_P(AboutBox, ClickOnTheStripClosesItAndDropsTheMenu) {
     ASSERT_NO_FATAL_FAILURE(startAndWaitForTheBox());
     click(x(), 500, 0, Button::Left);
     EXPECT_TRUE(waitFor([&] { return !shown(aboutTitle); })) << state(aboutTitle);
@@ -92,7 +121,7 @@ TEST_F(AboutBox, ClickOnTheStripClosesItAndDropsTheMenu) {
     EXPECT_FALSE(shown(aboutTitle)) << state(aboutTitle);
 }
 
-TEST_F(AboutBox, ClickOnTheBoxClosesIt) {
+TEST_P(AboutBox, ClickOnTheBoxClosesIt) {
     ASSERT_NO_FATAL_FAILURE(startAndWaitForTheBox());
     // On the notice.
     click(x(), aboutCentred.x + 150, aboutCentred.y + 120, Button::Left);
@@ -100,7 +129,7 @@ TEST_F(AboutBox, ClickOnTheBoxClosesIt) {
     EXPECT_FALSE(shown(panelTitle)) << state(panelTitle);
 }
 
-TEST_F(AboutBox, AboutOffNeverShowsIt) {
+TEST_P(AboutBox, AboutOffNeverShowsIt) {
     ASSERT_NO_FATAL_FAILURE(start(QuorelOptions().withQuorelIni(
         "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nA=a\r\n")));
     // The start-up entry runs as the strip is made, the About box's turn
@@ -113,6 +142,8 @@ TEST_F(AboutBox, AboutOffNeverShowsIt) {
         << state(panelTitle);
     EXPECT_FALSE(shown(aboutTitle)) << state(aboutTitle);
 }
+
+INSTANTIATE_TEST_SUITE_P(, AboutBox, eachWindowManager(), windowManagerName);
 
 }  // namespace
 }  // namespace quorel::e2e

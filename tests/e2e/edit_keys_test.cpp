@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/support/e2e.h"
@@ -70,7 +71,7 @@ std::optional<WindowGeometry> frameOf(const XSession& x, WindowId window) {
                           client->height + top + bottom};
 }
 
-class EditKeys : public SessionTest {
+class EditKeysSession : public SessionTest {
 protected:
     void start(const std::string& quorelIni) {
         quorel_ = std::make_unique<QuorelProcess>(x(), QuorelOptions().withQuorelIni(quorelIni));
@@ -156,7 +157,9 @@ protected:
 
 };
 
-TEST_F(EditKeys, MiddleClickOnAnEmptyMenu2AsksForTheFirstEntryAndStoresIt) {
+class EditKeys : public UnderEachWindowManager<EditKeysSession> {};
+
+TEST_P(EditKeys, MiddleClickOnAnEmptyMenu2AsksForTheFirstEntryAndStoresIt) {
     ASSERT_NO_FATAL_FAILURE(start(options));
     click(x(), 500, 0, Button::Middle);
 
@@ -188,7 +191,7 @@ TEST_F(EditKeys, MiddleClickOnAnEmptyMenu2AsksForTheFirstEntryAndStoresIt) {
     expectFocusOnThePanel();
 }
 
-TEST_F(EditKeys, ContextMenuChangeClickedChangesTheRowInTheFile) {
+TEST_P(EditKeys, ContextMenuChangeClickedChangesTheRowInTheFile) {
     ASSERT_NO_FATAL_FAILURE(start(oneEntryInMenu2));
     const WindowId panel = openMenu2();
     ASSERT_NE(panel, 0u);
@@ -214,7 +217,7 @@ TEST_F(EditKeys, ContextMenuChangeClickedChangesTheRowInTheFile) {
 
 // While a dialog of an edit is open, another program taking the activation
 // does not roll the panel up; the edit goes on when the user comes back.
-TEST_F(EditKeys, AnotherProgramActivatedDuringTheChangeDialogLeavesThePanelInPlace) {
+TEST_P(EditKeys, AnotherProgramActivatedDuringTheChangeDialogLeavesThePanelInPlace) {
     ASSERT_NO_FATAL_FAILURE(start(oneEntryInMenu2));
     OtherProgram other(x());
     const WindowId panel = openMenu2();
@@ -242,6 +245,103 @@ TEST_F(EditKeys, AnotherProgramActivatedDuringTheChangeDialogLeavesThePanelInPla
     EXPECT_EQ(shownGeometry(x(), panelTitle), oneRowAtX500) << panelState(x());
     expectFocusOnThePanel();
 }
+
+// The keyboard after the dialogs of an edit, as on a desktop where the user
+// works in another program and drops the menu from there: the other
+// program's window is focused before the click, and each window manager
+// hands the focus somewhere when a dialog closes. The panel has the keys
+// again: the next key edits it, the next Esc closes it.
+struct DialogRun {
+    const char* name;
+    const char* key;                   // typed into the panel, as xdotool names it
+    std::vector<std::string> answers;  // typed into each input dialog, then Return
+    bool pickerCancelled;              // the command "?" opened "Program to run"
+    std::string file;                  // QUOREL.INI afterwards
+    WindowGeometry panelAfter;
+    friend void PrintTo(const DialogRun& run, std::ostream* out) { *out << run.name; }
+};
+
+const WindowGeometry twoRowsAtX500{400, 1, 200, 44};
+
+const DialogRun dialogRuns[] = {
+    {"ChangeByKeys", "equal", {"Greeting", "xmessage hi"}, false,
+     options + "[MENU2]\r\nGreeting=xmessage hi\r\n", oneRowAtX500},
+    {"AddBefore", "plus", {"First", "xmessage first"}, false,
+     options + "[MENU2]\r\nFirst=xmessage first\r\nHello=xmessage hello\r\n", twoRowsAtX500},
+    {"AddAtTheEnd", "underscore", {"Last", "xmessage last"}, false,
+     options + "[MENU2]\r\nHello=xmessage hello\r\nLast=xmessage last\r\n", twoRowsAtX500},
+    {"AddWithTheProgramPicker", "plus", {"Picked", "?"}, true,
+     options + "[MENU2]\r\nPicked=\r\nHello=xmessage hello\r\n", twoRowsAtX500},
+    // Deleting the only entry asks for a first one at once: three dialogs.
+    {"DeleteTheOnlyEntryAndAddAnother", "minus", {"", "New", "xmessage new"}, false,
+     options + "[MENU2]\r\nNew=xmessage new\r\n", oneRowAtX500},
+    {"WorkingDirectory", "bar", {"/tmp"}, false,
+     options + "[WORKDIRECTORY]\r\nxmessage hello=/tmp\r\n[MENU2]\r\nHello=xmessage hello\r\n", oneRowAtX500},
+};
+
+class DialogFocus : public EditKeysSession,
+                    public ::testing::WithParamInterface<std::tuple<WindowManager, DialogRun>> {
+protected:
+    WindowManager windowManager() const override { return std::get<0>(GetParam()); }
+};
+
+TEST_P(DialogFocus, ThePanelHasTheKeyboardAgainAfterTheDialogs) {
+    const DialogRun& run = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(start(oneEntryInMenu2));
+    OtherProgram other(x());
+    activate(x(), other.window());
+    const WindowId panel = openMenu2();
+    ASSERT_NE(panel, 0u);
+    expectFocusOnThePanel();
+
+    key(x(), run.key);
+    WindowId previous = 0;
+    for (const std::string& answerText : run.answers) {
+        const WindowId dialog = waitForDialog(previous);
+        ASSERT_NE(dialog, 0u) << "before the answer \"" << answerText << "\"";
+        ASSERT_NO_FATAL_FAILURE(answer(dialog, answerText));
+        previous = dialog;
+    }
+    if (run.pickerCancelled) {
+        std::optional<WindowId> picker;
+        ASSERT_TRUE(waitFor([&] {
+            picker = findWindow(x(), "Program to run", Visibility::Viewable);
+            return picker && isActiveAndFocused(x(), *picker);
+        })) << "no program picker with the focus";
+        key(x(), "Escape");
+        ASSERT_TRUE(waitFor([&] { return !isViewable(x(), *picker); })) << "the picker stayed";
+    }
+    expectFile(run.file);
+    EXPECT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == run.panelAfter; }))
+        << "expected the panel at " << run.panelAfter << "; " << panelState();
+    expectFocusOnThePanel();
+    // The window manager's own hand-over comes within a moment of the
+    // dialog's end; the focus is still on the panel well after it.
+    EXPECT_FALSE(waitFor([&] { return focusedWindow(x()) != panel; }, 1500ms))
+        << "the focus went to " << hex(focusedWindow(x()).value_or(0)) << " (the other program is "
+        << hex(other.window()) << ")";
+
+    // The next key edits the menu: "=" asks for the selected entry's text.
+    key(x(), "equal");
+    const WindowId again = waitForDialog(previous);
+    ASSERT_NE(again, 0u) << "\"=\" after the dialogs opened no dialog";
+    key(x(), "Escape");
+    ASSERT_TRUE(waitFor([&] { return !isViewable(x(), again); }));
+    expectFocusOnThePanel();
+    // And Esc closes the panel.
+    key(x(), "Escape");
+    EXPECT_TRUE(waitFor([&] { return !findWindow(x(), panelTitle, Visibility::Viewable); }))
+        << "Esc after the dialogs left " << panelState();
+    expectFile(run.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DialogFocus, ::testing::Combine(eachWindowManager(), ::testing::ValuesIn(dialogRuns)),
+    [](const ::testing::TestParamInfo<std::tuple<WindowManager, DialogRun>>& run) {
+        return nameOf(std::get<0>(run.param)) + "_" + std::get<1>(run.param).name;
+    });
+
+INSTANTIATE_TEST_SUITE_P(, EditKeys, eachWindowManager(), windowManagerName);
 
 }  // namespace
 }  // namespace quorel::e2e

@@ -1,5 +1,5 @@
-// The strip and the menu panel of the real program on an X server under
-// openbox: where they lie, what a click and a key do to them, and the menu
+// The strip and the menu panel of the real program on an X server under each
+// window manager it is tested with: where they lie, what a click and a key do to them, and the menu
 // file a first start writes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -49,7 +49,7 @@ const std::string panelTitle = "Quorel menu";
 const WindowGeometry menu1AtX500{400, 1, 200, 28};  // one row: 16 + 12
 const WindowGeometry menu3AtX30{0, 1, 200, 252};    // fifteen rows: 15 * 16 + 12
 
-class StripPanel : public SessionTest {
+class StripPanelSession : public SessionTest {
 protected:
     // Starts the program and waits for its strip.
     void start(QuorelOptions options) {
@@ -67,6 +67,8 @@ protected:
     WindowId strip_ = 0;
 };
 
+class StripPanel : public UnderEachWindowManager<StripPanelSession> {};
+
 // --- the menu file of a first start ---------------------------------------
 
 struct FirstStart {
@@ -75,7 +77,7 @@ struct FirstStart {
     friend void PrintTo(const FirstStart& start, std::ostream* out) { *out << start.name; }
 };
 
-class FirstStartWritesDefaultFile : public StripPanel,
+class FirstStartWritesDefaultFile : public StripPanelSession,
                                     public ::testing::WithParamInterface<FirstStart> {};
 
 TEST_P(FirstStartWritesDefaultFile, ExactBytes) {
@@ -100,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(, FirstStartWritesDefaultFile,
 
 // --- the strip --------------------------------------------------------------
 
-TEST_F(StripPanel, StripLiesAlongTheTopEdgeAboveAMaximisedWindow) {
+TEST_P(StripPanel, StripLiesAlongTheTopEdgeAboveAMaximisedWindow) {
     ASSERT_NO_FATAL_FAILURE(startWithMenus());
     EXPECT_EQ(geometryOf(x(), strip_), (WindowGeometry{0, 0, 1024, 1}));
     EXPECT_EQ(propertyList(x(), strip_, "WM_CLASS"), (std::vector<std::string>{"quorel", "Quorel"}));
@@ -139,7 +141,7 @@ TEST_F(StripPanel, StripLiesAlongTheTopEdgeAboveAMaximisedWindow) {
 
 // --- the panel --------------------------------------------------------------
 
-TEST_F(StripPanel, LeftClickDropsMenu1CentredOnTheClickAndEscHidesIt) {
+TEST_P(StripPanel, LeftClickDropsMenu1CentredOnTheClickAndEscHidesIt) {
     ASSERT_NO_FATAL_FAILURE(startWithMenus());
     click(x(), 500, 0, Button::Left);
     ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu1AtX500); }))
@@ -149,7 +151,7 @@ TEST_F(StripPanel, LeftClickDropsMenu1CentredOnTheClickAndEscHidesIt) {
     EXPECT_TRUE(waitFor([&] { return panelHidden(); })) << panelState(x());
 }
 
-TEST_F(StripPanel, RightClickNearTheLeftEdgeDropsMenu3AtTheEdge) {
+TEST_P(StripPanel, RightClickNearTheLeftEdgeDropsMenu3AtTheEdge) {
     ASSERT_NO_FATAL_FAILURE(startWithMenus());
     click(x(), 30, 0, Button::Right);
     ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu3AtX30); }))
@@ -157,7 +159,7 @@ TEST_F(StripPanel, RightClickNearTheLeftEdgeDropsMenu3AtTheEdge) {
     screenshot(x(), "menu3-open");
 }
 
-TEST_F(StripPanel, ClickWhilePanelShowsSwitchesToTheNewMenuAndPlace) {
+TEST_P(StripPanel, ClickWhilePanelShowsSwitchesToTheNewMenuAndPlace) {
     ASSERT_NO_FATAL_FAILURE(startWithMenus());
     click(x(), 30, 0, Button::Right);
     ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu3AtX30); })) << panelState(x());
@@ -167,7 +169,7 @@ TEST_F(StripPanel, ClickWhilePanelShowsSwitchesToTheNewMenuAndPlace) {
         << "expected the panel at rest, " << menu1AtX500 << "; " << panelState(x());
 }
 
-TEST_F(StripPanel, ActivatingAnotherProgramSlidesThePanelAway) {
+TEST_P(StripPanel, ActivatingAnotherProgramSlidesThePanelAway) {
     OtherProgram other(x());
     ASSERT_NO_FATAL_FAILURE(startWithMenus());
     // Without the About box the strip takes the focus at start.
@@ -183,7 +185,7 @@ TEST_F(StripPanel, ActivatingAnotherProgramSlidesThePanelAway) {
 
 // The everyday case: the user works in another program and clicks the strip.
 // Each round gives the other program the focus first.
-TEST_F(StripPanel, ClickWhileAnotherProgramIsActiveDropsThePanelEveryTime) {
+TEST_P(StripPanel, ClickWhileAnotherProgramIsActiveDropsThePanelEveryTime) {
     ASSERT_NO_FATAL_FAILURE(startWithMenus());
     OtherProgram other(x());
     for (int round = 1; round <= 20; ++round) {
@@ -201,6 +203,8 @@ TEST_F(StripPanel, ClickWhileAnotherProgramIsActiveDropsThePanelEveryTime) {
             << ", the other program " << hex(other.window()) << ")";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, StripPanel, eachWindowManager(), windowManagerName);
 
 }  // namespace
 }  // namespace quorel::e2e

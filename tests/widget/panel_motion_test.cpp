@@ -1,5 +1,9 @@
 // The panel's slide-in and slide-out, stepped tick by tick.
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
+
+#include "panel/frame_interval.h"
 
 #include "widget/support/form_fixture.h"
 
@@ -66,6 +70,22 @@ protected:
         writeIni("[OPTIONS]\r\nAbout=0\r\nSpeed=20\r\n" + menuSectionText(1, kThreeRows));
     }
 };
+
+// Both motions step once per frame of the panel's screen; the first
+// slide-in step is taken at the showing, before any tick.
+TEST_F(MotionTest, BothMotionsTickOncePerFrameOfThePanelsScreen) {
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(500, 0));
+    ASSERT_NE(screen, nullptr);
+    const int frame = frameIntervalMs(screen->refreshRate());
+    showMenu(1, 500);
+    EXPECT_EQ(panel().Top(), -60 + 20) << "one step at the showing";
+    ASSERT_TRUE(panel().Timer1->isActive());
+    EXPECT_EQ(panel().Timer1->interval(), frame);
+    ASSERT_TRUE(slideToRest());
+    panel().RollUp("");
+    ASSERT_TRUE(panel().Timer2->isActive());
+    EXPECT_EQ(panel().Timer2->interval(), frame);
+}
 
 TEST_F(MotionTest, HotTrackingIsOffWhileThePanelSlidesInAndOut) {
     showMenu(1, 500);

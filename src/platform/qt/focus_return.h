@@ -1,16 +1,34 @@
 #pragma once
 // A modal dialog gives the focus back to the window that had it when it
-// opened, as a desktop does for a dialog's owner. The panel places itself
-// without the window manager, which would not return the focus to it; and
-// the focus must move before the dialog is hidden, or the window manager
-// hands it elsewhere when the focused dialog goes away.
+// opened, as a desktop does for a dialog's owner.
+//
+// What the window managers do, and what this relies on (seen with openbox,
+// xfwm4 and icewm):
+// - A managed window that is unmapped while it holds the X focus drops the
+//   focus to the root (its revert-to), and the window manager then gives it
+//   to the next window of its own focus order: another program. The panel
+//   (not managed) and the strip (a dock) are never in that order.
+// - xfwm4 hands the focus on whenever one of its clients goes while no
+//   managed window has the focus, so a focus already moved to the panel is
+//   taken from it too.
+// - None of them moves the focus when the window that goes does not have
+//   it while a managed window does; and each sees, from the focus events,
+//   which of its windows has it (it then names that one on the root window,
+//   _NET_ACTIVE_WINDOW).
+// So the focus goes, before the dialog is hidden, to a managed window of
+// the program that is always there, the strip; once the window manager
+// names the strip active, the dialog goes, and nothing moves the focus. The
+// strip hands a focus it gets on to the showing panel (TMainForm::changeEvent),
+// as it does after a click on it. A window that is itself managed gets the
+// focus directly.
+//
+// Where dialogs follow one another ("Text in menu:" then "Command:"), the
+// next one is made before the X server has told the program where the focus
+// went: the program has no active window at that moment. That dialog hands
+// the focus to the window the one before handed it to.
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QObject>
 #include <QPointer>
-#include <QTimer>
-#include <QWindow>
 #include <QWidget>
 
 #include <utility>
@@ -21,35 +39,35 @@ namespace quorel {
 
 class FocusReturn {
 public:
-    // Remembers the window that has the focus now.
-    void capture() { window_ = QApplication::activeWindow(); }
-    void giveBack() const {
-        if (window_ && window_->isVisible()) activate(*window_);
+    // Remembers the window that has the focus now, or the one it is on its
+    // way back to.
+    void capture() {
+        window_ = QApplication::activeWindow();
+        if (!window_ && returning() && returning()->isVisible()) window_ = returning();
     }
-    // When the dialog has gone, the window manager may still hand the focus
-    // to a window of its choosing (the panel is not one it manages). Twice in
-    // the moment after, a focus that is not on the window is taken back.
-    void holdBriefly() const {
+    // Call before the dialog is hidden (see above).
+    void giveBack(QWidget& dialog) const {
         if (!window_ || !window_->isVisible()) return;
-        for (const int ms : {kFirstCheckMs, kLastCheckMs}) {
-            QTimer::singleShot(ms, window_, [window = window_] {
-                if (window && window->isVisible() && QApplication::activeModalWidget() == nullptr &&
-                    QGuiApplication::focusWindow() != window->windowHandle()) {
-                    activate(*window);
-                }
-            });
-        }
+        returning() = window_;
+        window_->activateWindow();
+        const bool managed = !window_->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+        QWidget* const focusTo = managed || !owner() || !owner()->isVisible() ? window_.data() : owner().data();
+        x11::focusNow(*focusTo);
+        x11::awaitActive(dialog, *focusTo);
     }
 
+    // The program's managed window that is always shown (the strip).
+    static void setOwner(QWidget& window) { owner() = &window; }
+
 private:
-    static void activate(QWidget& window) {
-        window.activateWindow();
-        x11::takeFocus(window);
+    static QPointer<QWidget>& owner() {
+        static QPointer<QWidget> window;
+        return window;
     }
-    // The window manager's own move of the focus comes within the first;
-    // Qt learns of a focus gone elsewhere only after a pause, hence the second.
-    static constexpr int kFirstCheckMs = 150;
-    static constexpr int kLastCheckMs = 700;
+    static QPointer<QWidget>& returning() {
+        static QPointer<QWidget> window;
+        return window;
+    }
     QPointer<QWidget> window_;
 };
 
@@ -63,9 +81,8 @@ public:
         focus_.capture();
     }
     void done(int result) override {
-        focus_.giveBack();
+        focus_.giveBack(*this);
         Dialog::done(result);
-        focus_.holdBriefly();
     }
 
 private:

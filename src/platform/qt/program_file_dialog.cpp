@@ -69,9 +69,8 @@ void ProgramFileDialog::accept() {
 }
 
 void ProgramFileDialog::done(int result) {
-    focus_.giveBack();
+    focus_.giveBack(*this);
     QFileDialog::done(result);
-    focus_.holdBriefly();
 }
 
 std::optional<std::string> ProgramFileDialog::choose() {

@@ -1,15 +1,19 @@
 #include "platform/qt/x11_window_hints.h"
 
+#include "platform/qt/x11_dock_keeper.h"
+
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 namespace quorel::x11 {
 
@@ -63,6 +67,7 @@ void makeDock(QWidget& window) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1,
                         &allDesktops);
     xcb_flush(connection);
+    keepDockInPlace(window);
 }
 
 void takeFocus(QWidget& window) {
@@ -73,6 +78,47 @@ void takeFocus(QWidget& window) {
     xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
                         static_cast<xcb_window_t>(window.winId()), XCB_CURRENT_TIME);
     xcb_flush(x11->connection());
+}
+
+void focusNow(QWidget& window) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window.isVisible()) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return;
+    xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
+                        static_cast<xcb_window_t>(window.winId()), XCB_CURRENT_TIME);
+    xcb_flush(x11->connection());
+}
+
+void awaitActive(QWidget& from, QWidget& to) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr || !from.testAttribute(Qt::WA_WState_Created))
+        return;
+    xcb_connection_t* const connection = x11->connection();
+    const auto fromId = static_cast<xcb_window_t>(from.winId());
+    const auto toId = static_cast<xcb_window_t>(to.winId());
+    const bool toManaged = !to.windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t active = internAtom(connection, "_NET_ACTIVE_WINDOW");
+    const auto activeWindow = [&]() -> xcb_window_t {
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(connection,
+                                   xcb_get_property(connection, 0, root, active, XCB_ATOM_WINDOW, 0, 1),
+                                   nullptr),
+            &std::free);
+        if (!reply || xcb_get_property_value_length(reply.get()) < 4) return XCB_WINDOW_NONE;
+        return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    };
+    const auto arrived = [&] {
+        const xcb_window_t now = activeWindow();
+        return toManaged ? now == toId : now != fromId;
+    };
+    // A window manager takes a few milliseconds; one that does not keep the
+    // property is not waited for long.
+    constexpr int kPolls = 40;
+    constexpr auto kPause = std::chrono::milliseconds(5);
+    if (activeWindow() != fromId) return;
+    for (int poll = 0; poll < kPolls && !arrived(); ++poll) std::this_thread::sleep_for(kPause);
 }
 
 bool reportsFocusLossLate() { return QGuiApplication::platformName() == QLatin1String("xcb"); }

@@ -7,8 +7,9 @@ class QWidget;
 namespace quorel::x11 {
 
 // Makes a top-level window an EWMH dock: above other windows, on every
-// desktop, out of taskbars and pagers. Creates the native window; call it
-// before the window is first shown.
+// desktop, out of taskbars and pagers, and keeps it shown and in its place
+// while window managers come and go (x11_dock_keeper.h). Creates the native
+// window; call it before the window is first shown.
 void makeDock(QWidget& window);
 
 // Gives the X input focus to a shown window that places itself without the
@@ -16,6 +17,16 @@ void makeDock(QWidget& window);
 // which the server ignores when the window manager has moved the focus since;
 // this request counts from now.
 void takeFocus(QWidget& window);
+
+// Gives the X input focus to a shown window of the program now, whoever
+// had it (see takeFocus on the time).
+void focusNow(QWidget& window);
+
+// After the focus was moved from `from` to `to`: waits, for at most a
+// moment, until the window manager names `to` as the active window, or at
+// least no longer `from` when `to` is not one it manages
+// (_NET_ACTIVE_WINDOW). Returns at once when it names neither.
+void awaitActive(QWidget& from, QWidget& to);
 
 // Whether the program runs on X11, where Qt reports the application's loss of
 // the focus only after a pause in which the focus may come back, so that the

@@ -3,6 +3,7 @@
 // like a user drives it and read back from the screen and the files.
 //
 //   XSession x;                        // Xvfb 1024x768x24 + openbox, own display (~0.3 s)
+//   XSession x(WindowManager::Xfwm4);  // or xfwm4 (in dbus-run-session), icewm
 //   QuorelProcess quorel(x, QuorelOptions().withQuorelIni("[OPTIONS]\r\nAbout=0\r\n"));
 //   auto strip = quorel.waitForStrip();            // the window "Quorel", shown
 //   click(x, 500, 0, Button::Left);                // on the strip
@@ -18,8 +19,11 @@
 //                    Environment, run() for a tool with its output and a bound
 //   wait.h           waitFor(condition, bound): poll until it holds; never a fixed sleep
 //                    (the shelf's, tests/support/wait.h)
-//   x_session.h      XSession: the server and the window manager, tool() to run X
+//   x_session.h      XSession: the server and the window manager (replaced,
+//                    restarted, stopped and started by the test), tool() to run X
 //                    tools on its display, startClient() for other X programs
+//   session_test.h   SessionTest, UnderEachWindowManager<Fixture>: one run per
+//                    window manager the program is tested with
 //   quorel_process.h QuorelProcess: the program with a fresh HOME/XDG_CONFIG_HOME,
 //                    pre-written QUOREL.INI / WIN.INI, its log, waitForStrip(), stop()
 //   windows.h        findWindow(s) by exact title, geometryOf, isViewable,

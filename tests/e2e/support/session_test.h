@@ -16,7 +16,8 @@ namespace quorel::e2e {
 
 class SessionTest : public ::testing::Test {
 protected:
-    void SetUp() override { x_.emplace(); }
+    void SetUp() override { x_.emplace(windowManager()); }
+    virtual WindowManager windowManager() const { return WindowManager::Openbox; }
 
     void TearDown() override {
         if (quorel_) {
@@ -32,6 +33,18 @@ protected:
     std::optional<XSession> x_;
     std::unique_ptr<QuorelProcess> quorel_;
 };
+
+// A fixture whose tests run once under each window manager the program is
+// tested with: INSTANTIATE_TEST_SUITE_P(, Fixture, eachWindowManager(), windowManagerName).
+template <class Fixture>
+class UnderEachWindowManager : public Fixture, public ::testing::WithParamInterface<WindowManager> {
+protected:
+    WindowManager windowManager() const override { return this->GetParam(); }
+};
+inline auto eachWindowManager() { return ::testing::ValuesIn(testedWindowManagers()); }
+inline std::string windowManagerName(const ::testing::TestParamInfo<WindowManager>& info) {
+    return nameOf(info.param);
+}
 
 // Bytes with the line ends made visible, for failure messages.
 std::string shown(const std::string& bytes);

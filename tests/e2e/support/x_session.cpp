@@ -35,7 +35,23 @@ std::string readDisplayNumber(int fd, std::chrono::milliseconds bound) {
 
 }  // namespace
 
-XSession::XSession(int width, int height) : width_(width), height_(height) {
+std::string nameOf(WindowManager windowManager) {
+    switch (windowManager) {
+        case WindowManager::Openbox: return "openbox";
+        case WindowManager::Xfwm4: return "xfwm4";
+        case WindowManager::Icewm: return "icewm";
+    }
+    return "?";
+}
+
+void PrintTo(WindowManager windowManager, std::ostream* out) { *out << nameOf(windowManager); }
+
+std::vector<WindowManager> testedWindowManagers() {
+    return {WindowManager::Openbox, WindowManager::Xfwm4, WindowManager::Icewm};
+}
+
+XSession::XSession(WindowManager windowManager, int width, int height)
+    : windowManager_(windowManager), width_(width), height_(height) {
     if (::mkdir(runtimeDirectory().c_str(), 0700) != 0)
         throw std::runtime_error("cannot make " + runtimeDirectory());
     int pipe[2];
@@ -62,39 +78,117 @@ XSession::XSession(int width, int height) : width_(width), height_(height) {
         throw std::runtime_error("Xvfb gave no display within 10 s; see " + home_.file("xvfb.log") +
                                  ": " + test::readFile(home_.file("xvfb.log")));
     display_ = ":" + number;
-
-    Environment wmEnvironment = environment();
-    wmEnvironment.set("HOME", home_.path()).set("XDG_CONFIG_HOME", home_.file(".config"));
-    // QUOREL_E2E_DEBUG_FOCUS=1 has openbox log its every focus decision to
-    // its log, which is kept when the test fails.
-    std::vector<std::string> wmArgv = {"openbox", "--sm-disable"};
-    if (const char* debug = std::getenv("QUOREL_E2E_DEBUG_FOCUS"); debug && *debug == '1')
-        wmArgv.push_back("--debug-focus");
-    windowManager_.emplace(ChildOptions{.argv = wmArgv,
-                                        .environment = wmEnvironment,
-                                        .logFile = home_.file("openbox.log"),
-                                        .workDirectory = home_.path()});
-    // openbox announces itself on the root window once it manages the screen.
-    const bool managed = waitFor(
-        [&] {
-            const auto check = tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-            return check.ok() && check.output.find("window id # 0x") != std::string::npos;
-        },
-        10s);
-    if (!managed)
-        throw std::runtime_error("openbox did not manage " + display_ + " within 10 s: " +
-                                 test::readFile(home_.file("openbox.log")));
-    // It announces itself before its event loop runs, and a window mapped in
-    // between can stay unmanaged and unmapped for good. A window it does
-    // show proves it ready.
-    if (!probeWindowManager())
-        throw std::runtime_error("openbox on " + display_ + " showed no window within 10 s: " +
-                                 test::readFile(home_.file("openbox.log")));
+    startWindowManager(windowManager);
 }
 
-bool XSession::probeWindowManager() const {
+void XSession::launchWindowManager(WindowManager windowManager, bool replace) {
+    Environment wmEnvironment = environment();
+    wmEnvironment.set("HOME", home_.path()).set("XDG_CONFIG_HOME", home_.file(".config"));
+    std::vector<std::string> argv;
+    switch (windowManager) {
+        case WindowManager::Openbox:
+            argv = {"openbox", "--sm-disable"};
+            // QUOREL_E2E_DEBUG_FOCUS=1 has openbox log its every focus
+            // decision to its log, which is kept when the test fails.
+            if (const char* debug = std::getenv("QUOREL_E2E_DEBUG_FOCUS"); debug && *debug == '1')
+                argv.push_back("--debug-focus");
+            break;
+        case WindowManager::Xfwm4:
+            argv = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
+            break;
+        case WindowManager::Icewm:
+            argv = {"icewm"};
+            break;
+    }
+    if (replace) argv.push_back("--replace");
+    if (windowManagerProcess_) {
+        formerWindowManagers_.push_back(std::move(*windowManagerProcess_));
+        windowManagerProcess_.reset();
+    }
+    windowManager_ = windowManager;
+    windowManagerProcess_.emplace(ChildOptions{.argv = argv,
+                                               .environment = wmEnvironment,
+                                               .logFile = home_.file("windowmanager.log"),
+                                               .workDirectory = home_.path()});
+}
+
+std::optional<std::string> XSession::supportingWindow() const {
+    const auto check = tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+    const auto at = check.output.find("window id # 0x");
+    if (!check.ok() || at == std::string::npos) return std::nullopt;
+    const std::string id = check.output.substr(at + 12, check.output.find_first_of("\n ,", at + 12) - at - 12);
+    // A window manager that ended may leave the property naming a window gone.
+    if (!tool({"xwininfo", "-id", id}).ok()) return std::nullopt;
+    return id;
+}
+
+std::string XSession::windowManagerLog() const { return test::readFile(home_.file("windowmanager.log")); }
+
+void XSession::startWindowManager(WindowManager windowManager) {
+    const std::optional<std::string> before = supportingWindow();
+    launchWindowManager(windowManager, false);
+    // It announces itself on the root window once it manages the screen.
+    if (!waitFor([&] { const auto now = supportingWindow(); return now && now != before; }, 10s))
+        throw std::runtime_error(nameOf(windowManager) + " did not manage " + display_ +
+                                 " within 10 s: " + windowManagerLog());
+    if (!windowManagerReady())
+        throw std::runtime_error(nameOf(windowManager) + " on " + display_ +
+                                 " showed no window within 10 s: " + windowManagerLog());
+}
+
+void XSession::replaceWindowManager(WindowManager next) {
+    const std::optional<std::string> before = supportingWindow();
+    launchWindowManager(next, true);
+    if (!waitFor([&] { const auto now = supportingWindow(); return now && now != before; }, 10s))
+        throw std::runtime_error(nameOf(next) + " --replace did not manage " + display_ +
+                                 " within 10 s: " + windowManagerLog());
+    if (!waitFor([&] { return !formerWindowManagers_.back().running(); }, 10s))
+        throw std::runtime_error("the window manager replaced by " + nameOf(next) +
+                                 " did not end within 10 s: " + windowManagerLog());
+    if (!windowManagerReady())
+        throw std::runtime_error(nameOf(next) + " showed no window within 10 s after --replace: " +
+                                 windowManagerLog());
+}
+
+void XSession::restartWindowManager() {
+    if (windowManager_ == WindowManager::Xfwm4) {
+        replaceWindowManager(WindowManager::Xfwm4);
+        return;
+    }
+    const std::optional<std::string> before = supportingWindow();
+    Environment wmEnvironment = environment();
+    wmEnvironment.set("HOME", home_.path()).set("XDG_CONFIG_HOME", home_.file(".config"));
+    const CommandResult result =
+        run({nameOf(windowManager_), "--restart"}, wmEnvironment, 10s);
+    if (!result.ok())
+        throw std::runtime_error(nameOf(windowManager_) + " --restart " + result.status.describe() +
+                                 ": " + result.errors);
+    // A window manager that restarts in place may come back under the same
+    // window ids; the moment it is gone shows that the restart happened. A
+    // restart too quick to be seen is proven by the probe alone.
+    waitFor([&] { return supportingWindow() != before; }, 3s);
+    if (!waitFor([&] { return supportingWindow().has_value(); }, 10s) || !windowManagerReady())
+        throw std::runtime_error(nameOf(windowManager_) + " did not come back within 10 s: " +
+                                 windowManagerLog());
+}
+
+void XSession::stopWindowManager() {
+    if (!windowManagerProcess_) return;
+    windowManagerProcess_->stop();
+    formerWindowManagers_.push_back(std::move(*windowManagerProcess_));
+    windowManagerProcess_.reset();
+}
+
+// A window manager announces itself before its event loop runs, and a window
+// mapped in between can stay unmanaged and unmapped for good. A window it does
+// show proves it ready.
+bool XSession::windowManagerReady(std::chrono::milliseconds bound) const {
+    return supportingWindow().has_value() && probeWindowManager(bound);
+}
+
+bool XSession::probeWindowManager(std::chrono::milliseconds bound) const {
     const std::string title = "quorel-e2e-probe";
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     while (std::chrono::steady_clock::now() < deadline) {
         Child probe = startClient({"xmessage", "-title", title, "probe"});
         const bool shown = waitFor(
@@ -113,11 +207,12 @@ bool XSession::probeWindowManager() const {
 }
 
 XSession::~XSession() {
-    if (windowManager_) windowManager_->stop();
+    if (windowManagerProcess_) windowManagerProcess_->stop();
+    formerWindowManagers_.clear();
     if (server_) server_->stop();
     if (currentTestFailed()) {
         keepArtifact(home_.file("xvfb.log"), currentTestName() + "-xvfb.log");
-        keepArtifact(home_.file("openbox.log"), currentTestName() + "-openbox.log");
+        keepArtifact(home_.file("windowmanager.log"), currentTestName() + "-windowmanager.log");
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // An X session of its own for a test: Xvfb on a free display, 1024 x 768 x 24,
-// managed by openbox, with a fresh HOME so that no user setting leaks in.
+// managed by one of the window managers the program is tested with (openbox
+// unless told otherwise), with a fresh HOME so that no user setting leaks in.
 // Construction returns once the window manager manages the screen; the
 // destructor ends both, also when the test failed (then their logs are kept).
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,19 @@
 
 namespace quorel::e2e {
 
+// xfwm4 runs inside dbus-run-session: it needs a session bus for its settings.
+enum class WindowManager { Openbox, Xfwm4, Icewm };
+std::string nameOf(WindowManager windowManager);  // "openbox", "xfwm4", "icewm"
+void PrintTo(WindowManager windowManager, std::ostream* out);
+// Every window manager the end-to-end suite runs its desktop scenarios under.
+std::vector<WindowManager> testedWindowManagers();
+
 class XSession {
 public:
     // Throws std::runtime_error when the server or the window manager does
     // not come up within its bound.
-    explicit XSession(int width = 1024, int height = 768);
+    explicit XSession(WindowManager windowManager = WindowManager::Openbox, int width = 1024,
+                      int height = 768);
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
@@ -42,14 +52,32 @@ public:
     // Starts an X client on the display; it is stopped when the Child goes.
     Child startClient(std::vector<std::string> argv, const std::string& logFile = {}) const;
 
+    WindowManager windowManager() const { return windowManager_; }
+    // Starts `next` with --replace, as a user switching window managers does;
+    // returns once the new one manages the screen and the old one has ended.
+    void replaceWindowManager(WindowManager next);
+    // Has the running window manager restart itself in place (openbox and
+    // icewm --restart; xfwm4 has no such command and is replaced by itself).
+    void restartWindowManager();
+    // Ends the window manager; the screen has none until startWindowManager().
+    void stopWindowManager();
+    void startWindowManager(WindowManager windowManager);
+    // The root window names a window manager, and one shows a new window.
+    bool windowManagerReady(std::chrono::milliseconds bound = 10s) const;
+
 private:
-    bool probeWindowManager() const;
+    void launchWindowManager(WindowManager windowManager, bool replace);
+    bool probeWindowManager(std::chrono::milliseconds bound) const;
+    std::optional<std::string> supportingWindow() const;
+    std::string windowManagerLog() const;
+    WindowManager windowManager_;
     int width_;
     int height_;
     test::TempDir home_;
     std::string display_;
     std::optional<Child> server_;
-    std::optional<Child> windowManager_;
+    std::optional<Child> windowManagerProcess_;
+    std::vector<Child> formerWindowManagers_;
 };
 
 }  // namespace quorel::e2e

@@ -1,0 +1,222 @@
+#include "platform/qt/x11_dock_keeper.h"
+
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+namespace quorel::x11 {
+
+namespace {
+
+template <class Reply>
+using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, std::string_view name) {
+    const Owned<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection,
+                              xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()),
+                                              name.data()),
+                              nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// A window manager that is starting up may take a moment before it maps what
+// it was asked to; the checks go on this long after the last event that
+// called for them, and as long as the window is not back.
+constexpr int kCheckIntervalMs = 250;
+constexpr int kChecksAfterAnEvent = 12;
+
+class DockKeeper : public QObject, public QAbstractNativeEventFilter {
+public:
+    DockKeeper(QWidget& window, xcb_connection_t* connection)
+        : QObject(&window), window_(&window), connection_(connection) {
+        id_ = static_cast<xcb_window_t>(window.winId());
+        const xcb_setup_t* setup = xcb_get_setup(connection_);
+        root_ = xcb_setup_roots_iterator(setup).data->root;
+        supportingCheck_ = atomNamed(connection_, "_NET_SUPPORTING_WM_CHECK");
+        manager_ = atomNamed(connection_, "MANAGER");
+        netWmState_ = atomNamed(connection_, "_NET_WM_STATE");
+        above_ = atomNamed(connection_, "_NET_WM_STATE_ABOVE");
+        watchRoot();
+        check_.setInterval(kCheckIntervalMs);
+        connect(&check_, &QTimer::timeout, this, &DockKeeper::checkOnce);
+        window.installEventFilter(this);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~DockKeeper() override {
+        if (QCoreApplication::instance() != nullptr)
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override {
+        if (eventType != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+            case XCB_PROPERTY_NOTIFY: {
+                const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                if (e->window == root_ && e->atom == supportingCheck_) watch();
+                break;
+            }
+            case XCB_CLIENT_MESSAGE: {
+                // A new window manager announces itself this way (ICCCM 2.8).
+                const auto* e = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                if (e->window == root_ && e->type == manager_) watch();
+                break;
+            }
+            case XCB_REPARENT_NOTIFY: {
+                const auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+                if (e->window == id_) watch();
+                break;
+            }
+            case XCB_UNMAP_NOTIFY: {
+                const auto* e = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
+                if (e->window == id_) watch();
+                break;
+            }
+            default: break;
+        }
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Show) watch();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The root window's PropertyNotify and the MANAGER message need the
+    // program's own selection on the root; what Qt selected there is kept.
+    void watchRoot() {
+        const Owned<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, root_),
+                                            nullptr),
+            &std::free);
+        if (!attributes) return;
+        const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE |
+                                   XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        if (mask != attributes->your_event_mask)
+            xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection_);
+    }
+
+    void watch() {
+        checksLeft_ = kChecksAfterAnEvent;
+        aboveAsked_ = false;
+        if (!check_.isActive()) check_.start();
+    }
+
+    void checkOnce() {
+        if (!window_ || !window_->isVisible()) {
+            check_.stop();
+            return;
+        }
+        // While the window is not mapped, the checks go on: the program is of
+        // no use without it. A place or a state the window manager will not
+        // give is asked for during the checks only.
+        if (!reassert()) return;
+        if (--checksLeft_ <= 0) check_.stop();
+    }
+
+    // False while the window is not mapped.
+    bool reassert() {
+        const Owned<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, id_),
+                                            nullptr),
+            &std::free);
+        if (!attributes) return true;  // gone: nothing to keep
+        if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+            // Mapping an unmapped window asks the window manager anew.
+            xcb_map_window(connection_, id_);
+            xcb_flush(connection_);
+            return false;
+        }
+        const QRect wanted = window_->geometry();
+        const Owned<xcb_translate_coordinates_reply_t> origin(
+            xcb_translate_coordinates_reply(
+                connection_, xcb_translate_coordinates(connection_, id_, root_, 0, 0), nullptr),
+            &std::free);
+        const Owned<xcb_get_geometry_reply_t> size(
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id_), nullptr), &std::free);
+        if (origin && size &&
+            QRect(origin->dst_x, origin->dst_y, size->width, size->height) != wanted) {
+            const std::uint32_t values[] = {
+                static_cast<std::uint32_t>(wanted.x()), static_cast<std::uint32_t>(wanted.y()),
+                static_cast<std::uint32_t>(wanted.width()), static_cast<std::uint32_t>(wanted.height())};
+            xcb_configure_window(connection_, id_,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                     XCB_CONFIG_WINDOW_HEIGHT,
+                                 values);
+        }
+        if (!aboveAsked_ && !hasAboveState()) {
+            askForAboveState();
+            aboveAsked_ = true;
+        }
+        xcb_flush(connection_);
+        return true;
+    }
+
+    bool hasAboveState() {
+        const Owned<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(connection_,
+                                   xcb_get_property(connection_, 0, id_, netWmState_, XCB_ATOM_ATOM, 0, 64),
+                                   nullptr),
+            &std::free);
+        if (!reply) return true;
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        const int count = xcb_get_property_value_length(reply.get()) / static_cast<int>(sizeof(xcb_atom_t));
+        for (int i = 0; i < count; ++i)
+            if (atoms[i] == above_) return true;
+        return false;
+    }
+
+    // EWMH: a mapped window asks the window manager for a state change.
+    void askForAboveState() {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id_;
+        message.type = netWmState_;
+        message.data.data32[0] = 1;  // _NET_WM_STATE_ADD
+        message.data.data32[1] = above_;
+        message.data.data32[3] = 1;  // from a normal application
+        xcb_send_event(connection_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+    }
+
+    QPointer<QWidget> window_;
+    xcb_connection_t* connection_;
+    xcb_window_t id_ = 0;
+    xcb_window_t root_ = 0;
+    xcb_atom_t supportingCheck_ = XCB_ATOM_NONE;
+    xcb_atom_t manager_ = XCB_ATOM_NONE;
+    xcb_atom_t netWmState_ = XCB_ATOM_NONE;
+    xcb_atom_t above_ = XCB_ATOM_NONE;
+    QTimer check_;
+    int checksLeft_ = 0;
+    bool aboveAsked_ = false;
+};
+
+}  // namespace
+
+void keepDockInPlace(QWidget& window) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return;
+    new DockKeeper(window, x11->connection());  // owned by the window
+}
+
+}  // namespace quorel::x11

@@ -1,0 +1,18 @@
+#pragma once
+// Keeps a dock window shown and in its place while window managers come and
+// go: one that was still starting up when the window was mapped can drop the
+// map request (the window then stays unmapped for good), and one that
+// replaces another, or restarts, adopts the window anew.
+
+class QWidget;
+
+namespace quorel::x11 {
+
+// From now on, whenever the window has just been shown, a window manager has
+// come or the window has been reparented or unmapped, the window is checked
+// for a while: unmapped although shown, it is mapped again; away from its
+// place, it is moved back; without its above-others state, it asks for it.
+// Does nothing off the xcb platform. The keeper lives as long as the window.
+void keepDockInPlace(QWidget& window);
+
+}  // namespace quorel::x11
