@@ -6,7 +6,9 @@
 #include "menufile/ini_file.h"
 #include "panel/rules/command_line.h"
 #include "panel/user_form.h"
+#include "platform/exception_guard.h"
 #include "platform/platform.h"
+#include "platform/posix/launcher.h"
 
 namespace quorel {
 
@@ -31,27 +33,46 @@ std::string recordKey(const IniFile& menuFile, const std::string& dateTime) {
     return key;
 }
 
+// One line for the session's log about a start that failed.
+void logNotStarted(Platform& system, const std::string& command, const std::string& reason) {
+    system.writeLog("quorel: not started: " + command + ": " + reason);
+}
+
+// A change of directory whose failure is also written to the log.
+void enterDirectory(Platform& system, const std::string& command, const std::string& directory) {
+    try {
+        system.setCurrentDirectory(directory);
+    } catch (const std::exception& failure) {
+        logNotStarted(system, command, directory + ": " + failure.what());
+        throw;
+    }
+}
+
 }  // namespace
 
 void TUserForm::RunCommand() {
     Platform& system = platform();
 
     if (isEditCommand(FCommand)) {
-        system.setCurrentDirectory(FWinDir);
-        FCommand = kEditMenuFileCommand;
+        enterDirectory(system, FCommand, FWinDir);
+        FCommand = editMenuFileCommand(FWinDir);
     }
     if (isExitCommand(FCommand)) system.requestEnd();  // the loop ends after this handler
 
-    const std::string program = programPart(FCommand);
+    // The line read as the shell reads it. One that cannot be read names no
+    // program: it starts nowhere of its own, is recorded, and is not started.
+    const ProgramPart program = programPart(FCommand, system);
 
     // One object on the menu file for the whole run: one read, at most one write.
     IniFile menuFile(FWinDir, "QUOREL.INI");
     const std::string storedDirectory = menuFile.readString("WORKDIRECTORY", FCommand, "");
-    system.setCurrentDirectory(storedDirectory.empty() ? workingDirectoryFor(program)
-                                                       : storedDirectory);
+    enterDirectory(system, FCommand,
+                   storedDirectory.empty()
+                       ? workingDirectoryFor(program.path, system.homeDirectory())
+                       : storedWorkingDirectory(storedDirectory, system));
 
     // An empty key would name no association; it is never looked up.
-    if (const std::string key = extensionKey(program); !key.empty()) {
+    if (const std::string key = extensionKey(program.path); !key.empty()) {
         const std::string associated =
             IniFile(FWinDir, "WIN.INI").readString("EXTENSIONS", key, "");
         if (!associated.empty()) FCommand = withAssociation(cutAssociation(associated), FCommand);
@@ -65,8 +86,15 @@ void TUserForm::RunCommand() {
     menuFile.writeString("LASTACTIONS", recordKey(menuFile, now.dateTime), FCommand);
     menuFile.commit();  // "Unable to write to QUOREL.INI": nothing is launched
 
-    if (system.winExec(FCommand, SW_SHOW) <= 31) {
+    if (program.fault) {
+        // Nothing of a line that cannot be read runs; the user is told why.
+        logNotStarted(system, FCommand, *program.fault);
+        system.showFailure(withFullStop(*program.fault));
+        setLeft(Left() + Width() / 2);
+        Show();
+    } else if (const int result = system.winExec(FCommand, SW_SHOW); result <= 31) {
         // Not started: the panel comes back where it was, with no message.
+        logNotStarted(system, FCommand, posix::launchFailureReason(result));
         setLeft(Left() + Width() / 2);
         Show();
     }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/command_words.h"
+
 namespace quorel {
 
 // The show command the launcher hands to winExec, as the old API had it.
@@ -19,7 +21,9 @@ struct LocalStamp {
     std::string dateTime;  // the date, a blank and the long time; the date alone at 0:00:00
 };
 
-class Platform {
+// The home folder and the environment, through which command lines are read
+// (ShellEnvironment), come with the other services.
+class Platform : public ShellEnvironment {
 public:
     virtual ~Platform() = default;
 
@@ -39,6 +43,8 @@ public:
     // --- launching ---
     // Starts a command line detached; a result above 31 means started.
     virtual int winExec(const std::string& commandLine, int showCommand) = 0;
+    // One line for the session's log (standard error).
+    virtual void writeLog(const std::string& line) = 0;
 
     // --- clock and locale ---
     virtual LocalStamp now() = 0;
