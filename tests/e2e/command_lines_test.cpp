@@ -114,8 +114,8 @@ TEST_F(CommandLines, AProgramPickedFromAFolderWithASemicolonAndABlankRunsThere) 
     screenshot(x(), "program-picker");
     ASSERT_NO_FATAL_FAILURE(answer(picker, program));
 
-    const std::string stored = "'" + program + "'";
-    const std::string expected = options + "[MENU2]\r\nRun=" + stored + "\r\n";
+    // Quoted for the shell; the menu file keeps the quotes inside its own pair.
+    const std::string expected = options + "[MENU2]\r\nRun=\"'" + program + "'\"\r\n";
     EXPECT_TRUE(waitFor([&] { return quorel_->readConfigFile("QUOREL.INI") == expected; }))
         << shown(quorel_->readConfigFile("QUOREL.INI"));
     ASSERT_NO_FATAL_FAILURE(waitForThePanelAtRest());

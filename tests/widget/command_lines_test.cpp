@@ -29,6 +29,16 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
+// A command as the menu file keeps it: a value that begins and ends with the
+// same quote is written inside double quotes, since reading strips one pair.
+std::string asStored(const std::string& command) {
+    if (command.size() >= 2 && (command.front() == '\'' || command.front() == '"') &&
+        command.back() == command.front()) {
+        return "\"" + command + "\"";
+    }
+    return command;
+}
+
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -130,7 +140,7 @@ class CommandLineRuns : public CommandLines, public testing::WithParamInterface<
 TEST_P(CommandLineRuns, TheProgramItNamesInItsFolder) {
     const LineCase& c = GetParam();
     const std::string command = h(c.command);
-    std::string ini = kOptionsToday + menuSectionText(1, {{"E0", command}});
+    std::string ini = kOptionsToday + menuSectionText(1, {{"E0", asStored(command)}});
     if (!c.storedFolder.empty()) ini += "[WORKDIRECTORY]\r\n" + command + "=" + h(c.storedFolder) + "\r\n";
     writeIni(ini);
     if (!c.winIni.empty()) writeFile(dir.file("WIN.INI"), h(c.winIni));
@@ -203,7 +213,8 @@ TEST_F(CommandLines, APickedProgramIsStoredSoThatItRunsAsPicked) {
         ASSERT_EQ(platform.unusedAnswers(), 0u);
         const std::string stored = quotedForCommandLine(home_.file(picked));
         EXPECT_NE(stored, home_.file(picked)) << "a path the shell would read is stored quoted";
-        EXPECT_EQ(readIni(), kOptionsToday + menuSectionText(1, {{"Run", stored}}));
+        EXPECT_EQ(readIni(), kOptionsToday + menuSectionText(1, {{"Run", asStored(stored)}}));
+        EXPECT_EQ(panel().ListBox2->text(0), stored);
 
         typeChar(13);  // Enter runs it
         guarded(platform, [&] { slideOut(); });
@@ -271,7 +282,7 @@ TEST_F(CommandLines, AFailedStartIsLoggedWithItsReasonAndShowsNoBox) {
         std::string reason;
     };
     for (const Case& c : {Case{"no-such-program-of-quorel x", "not found"},
-                          Case{"~/plain", "permission denied"},
+                          Case{h("%H/plain"), "permission denied"},
                           Case{"~/nowhere/prog", "not found"}}) {
         SCOPED_TRACE(c.command);
         platform.logLines.clear();
