@@ -9,6 +9,7 @@
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
 #include "platform/posix/launcher.h"
+#include "platform/qt/focus_return.h"
 
 namespace quorel {
 
@@ -92,6 +93,11 @@ void TUserForm::RunCommand() {
         system.showFailure(withFullStop(*program.fault));
         setLeft(Left() + Width() / 2);
         Show();
+        // The box has gone while the panel was hidden: the window manager may
+        // still hand the focus to another program, which would roll it up.
+        FocusReturn focus;
+        focus.capture(*this);
+        focus.holdBriefly();
     } else if (const int result = system.winExec(FCommand, SW_SHOW); result <= 31) {
         // Not started: the panel comes back where it was, with no message.
         logNotStarted(system, FCommand, posix::launchFailureReason(result));

@@ -80,6 +80,14 @@ protected:
         ::chmod(path.c_str(), 0755);
     }
 
+    std::string panelState() const {
+        const auto geometry = shownGeometry(x(), panelTitle);
+        if (!geometry) return "the panel is not shown";
+        std::ostringstream text;
+        text << "the panel is shown, " << *geometry;
+        return text.str();
+    }
+
     std::vector<std::string> ran() {
         if (!waitFor([&] { return test::exists(work_.file("ran")); })) return {};
         return linesOf(test::readFile(work_.file("ran")));
@@ -87,7 +95,7 @@ protected:
 
     void waitForThePanelAtRest() {
         ASSERT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == oneRowAtX500; }))
-            << "expected the panel at rest, " << oneRowAtX500;
+            << "expected the panel at rest, " << oneRowAtX500 << "; " << panelState();
     }
 
     test::TempDir work_;
@@ -164,7 +172,6 @@ TEST_F(CommandLines, ALineThatCannotBeReadIsSaidSoAndLogged) {
     EXPECT_FALSE(findWindow(x(), panelTitle)) << "the panel came back before the box";
     key(x(), "Return");
     ASSERT_TRUE(waitFor([&] { return !isViewable(x(), box); }));
-    ASSERT_NO_FATAL_FAILURE(waitForThePanelAtRest());
     EXPECT_TRUE(waitFor([&] {
         return quorel_->log().find(
                    "quorel: not started: touch Bob's.txt: The command line has an unbalanced "

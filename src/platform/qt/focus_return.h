@@ -23,6 +23,8 @@ class FocusReturn {
 public:
     // Remembers the window that has the focus now.
     void capture() { window_ = QApplication::activeWindow(); }
+    // Remembers a window that is to have the focus, such as one just shown.
+    void capture(QWidget& window) { window_ = &window; }
     void giveBack() const {
         if (window_ && window_->isVisible()) activate(*window_);
     }
