@@ -18,14 +18,17 @@ int main(int argc, char** argv) {
     InstanceClaim claim = claimInstance();
     if (claim.exitCode) return *claim.exitCode;
 
-    // X11 unless the user has chosen another platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     // The title, and with the instance name below the window class quorel / Quorel.
     QApplication::setApplicationName(QStringLiteral("Quorel"));
-    // Qt is shown none of the arguments: the program name alone, which names the instance.
+    // Qt is shown the program name alone, which names the instance, and X11
+    // unless the user has chosen another platform: as an argument, so that
+    // the environment launched programs inherit stays the user's.
     char programName[] = "quorel";
-    char* arguments[] = {programName, nullptr};
-    int argumentCount = 1;
+    char platformOption[] = "-platform";
+    char platformName[] = "xcb";
+    char* arguments[] = {programName, platformOption, platformName, nullptr};
+    int argumentCount = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? 3 : 1;
+    if (argumentCount == 1) arguments[1] = nullptr;
     QApplication application(argumentCount, arguments);
     // Hiding the panel or the About box must not end the program; closing the strip does.
     QApplication::setQuitOnLastWindowClosed(false);

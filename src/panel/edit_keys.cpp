@@ -10,6 +10,7 @@
 #include "menufile/ini_file.h"
 #include "menufile/menu_file.h"
 #include "panel/user_form.h"
+#include "platform/command_words.h"
 #include "platform/platform.h"
 
 namespace quorel {
@@ -40,7 +41,8 @@ bool askForText(Platform& platform, std::string& text) {
 
 // Asks for an entry's text and command, starting from the given ones. A
 // command beginning with "?" is replaced by a program picked with the
-// file-open dialog (empty when it is cancelled). True only when both input
+// file-open dialog (empty when it is cancelled), written so that the line
+// runs exactly that file. True only when both input
 // dialogs were confirmed; otherwise text and command are left as they were.
 bool askForEntry(Platform& platform, std::string& text, std::string& command) {
     std::string newText = text;
@@ -49,7 +51,9 @@ bool askForEntry(Platform& platform, std::string& text, std::string& command) {
     if (!ask(platform, "Command:", newCommand)) return false;
     if (!newCommand.empty() && newCommand.front() == '?') {
         newCommand.clear();
-        if (const std::optional<std::string> path = platform.openProgramFile()) newCommand = *path;
+        if (const std::optional<std::string> path = platform.openProgramFile()) {
+            newCommand = quotedForCommandLine(*path);
+        }
     }
     text = std::move(newText);
     command = std::move(newCommand);

@@ -13,6 +13,7 @@
 #include "platform/exception_guard.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
+#include "platform/posix/launcher.h"
 
 namespace quorel {
 
@@ -37,6 +38,21 @@ std::string recordKey(const IniFile& menuFile, const std::string& dateTime) {
     return key;
 }
 
+// One line for the session's log about a start that failed.
+void logNotStarted(Platform& system, const std::string& command, const std::string& reason) {
+    system.writeLog("quorel: not started: " + command + ": " + reason);
+}
+
+// A change of directory whose failure is also written to the log.
+void enterDirectory(Platform& system, const std::string& command, const std::string& directory) {
+    try {
+        system.setCurrentDirectory(directory);
+    } catch (const std::exception& failure) {
+        logNotStarted(system, command, directory + ": " + failure.what());
+        throw;
+    }
+}
+
 }  // namespace
 
 // Told once per run in a box, after the launch (the box's own event loop must
@@ -55,21 +71,25 @@ void TUserForm::RunCommand() {
     Platform& system = platform();
 
     if (isEditCommand(FCommand)) {
-        system.setCurrentDirectory(FWinDir);
-        FCommand = kEditMenuFileCommand;
+        enterDirectory(system, FCommand, FWinDir);
+        FCommand = editMenuFileCommand(FWinDir);
     }
     if (isExitCommand(FCommand)) system.requestEnd();  // the loop ends after this handler
 
-    const std::string program = programPart(FCommand);
+    // The line read as the shell reads it. One that cannot be read names no
+    // program: it starts nowhere of its own, is recorded, and is not started.
+    const ProgramPart program = programPart(FCommand, system);
 
     // One object on the menu file for the whole run: one read, at most one write.
     IniFile menuFile(FWinDir, kMenuFileName);
     const std::string storedDirectory = menuFile.readString(kWorkDirectorySection, FCommand, "");
-    system.setCurrentDirectory(storedDirectory.empty() ? workingDirectoryFor(program)
-                                                       : storedDirectory);
+    enterDirectory(system, FCommand,
+                   storedDirectory.empty()
+                       ? workingDirectoryFor(program.path, system.homeDirectory())
+                       : storedWorkingDirectory(storedDirectory, system));
 
     // An empty key would name no association; it is never looked up.
-    if (const std::string key = extensionKey(program); !key.empty()) {
+    if (const std::string key = extensionKey(program.path); !key.empty()) {
         const std::string associated =
             IniFile(FWinDir, kWinIniName).readString(kExtensionsSection, key, "");
         if (!associated.empty()) FCommand = withAssociation(cutAssociation(associated), FCommand);
@@ -89,8 +109,15 @@ void TUserForm::RunCommand() {
         ReportUnrecordedLaunch(failure.what());
     }
 
-    if (system.winExec(FCommand, SW_SHOW) <= 31) {
+    if (program.fault) {
+        // Nothing of a line that cannot be read runs; the user is told why.
+        logNotStarted(system, FCommand, *program.fault);
+        system.showFailure(withFullStop(*program.fault));
+        setLeft(Left() + Width() / 2);
+        Show();
+    } else if (const int result = system.winExec(FCommand, SW_SHOW); result <= 31) {
         // Not started: the panel comes back where it was, with no message.
+        logNotStarted(system, FCommand, posix::launchFailureReason(result));
         setLeft(Left() + Width() / 2);
         Show();
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_words.h"
+
 namespace quorel {
 
 // The show command the launcher hands to winExec, as the old API had it.
@@ -39,7 +41,9 @@ struct ScreenPoint {
     int y = 0;
 };
 
-class Platform {
+// The home folder and the environment, through which command lines are read
+// (ShellEnvironment), come with the other services.
+class Platform : public ShellEnvironment {
 public:
     virtual ~Platform() = default;
 
@@ -59,6 +63,8 @@ public:
     // --- launching ---
     // Starts a command line detached; a result above 31 means started.
     virtual int winExec(const std::string& commandLine, int showCommand) = 0;
+    // One line for the session's log (standard error).
+    virtual void writeLog(const std::string& line) = 0;
 
     // --- clock and locale ---
     virtual LocalStamp now() = 0;

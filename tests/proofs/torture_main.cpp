@@ -44,6 +44,10 @@ public:
     std::string programPath() override { unused(); }
     std::string autostartDirectory() override { unused(); }
     int winExec(const std::string&, int) override { unused(); }
+    void writeLog(const std::string&) override { unused(); }
+    std::string homeDirectory() override { unused(); }
+    std::optional<std::string> environmentVariable(const std::string&) override { unused(); }
+    std::optional<std::string> homeOfUser(const std::string&) override { unused(); }
     quorel::LocalStamp now() override { unused(); }
     std::vector<quorel::ScreenArea> screens() override { unused(); }
     quorel::ScreenPoint pointerPosition() override { unused(); }

@@ -1,6 +1,7 @@
 #include "fake_platform.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,7 @@
 namespace quorel::test {
 
 FakePlatform::FakePlatform(std::string windowsDir)
-    : autostartDir(windowsDir + "/autostart"), windowsDir_(std::move(windowsDir)) {}
+    : home(windowsDir), autostartDir(windowsDir + "/autostart"), windowsDir_(std::move(windowsDir)) {}
 
 void FakePlatform::answer(const std::string& prompt, const std::string& text) {
     script_.push_back({prompt, true, text});
@@ -47,7 +48,25 @@ std::string FakePlatform::autostartDirectory() { return autostartDir; }
 int FakePlatform::winExec(const std::string& commandLine, int showCommand) {
     char cwd[PATH_MAX];
     launches.push_back({commandLine, ::getcwd(cwd, sizeof cwd) ? cwd : "", showCommand});
+    if (launcher) return launcher(commandLine);
     return launchResult;
+}
+
+void FakePlatform::writeLog(const std::string& line) { logLines.push_back(line); }
+
+std::string FakePlatform::homeDirectory() { return home; }
+
+std::optional<std::string> FakePlatform::environmentVariable(const std::string& name) {
+    if (name == "HOME") return home;
+    if (const char* value = std::getenv(name.c_str())) return std::string(value);
+    return std::nullopt;
+}
+
+std::optional<std::string> FakePlatform::homeOfUser(const std::string& user) {
+    if (const passwd* entry = ::getpwnam(user.c_str()); entry && entry->pw_dir) {
+        return std::string(entry->pw_dir);
+    }
+    return std::nullopt;
 }
 
 LocalStamp FakePlatform::now() { return stamp; }

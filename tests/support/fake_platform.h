@@ -4,6 +4,7 @@
 // a script. A dialog that the script did not foresee fails the test.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ public:
     void pickFile(std::optional<std::string> path);
     // Result of every following winExec (default 33: started).
     int launchResult = 33;
+    // When set, winExec really launches through it (and returns its result).
+    std::function<int(const std::string&)> launcher;
+    // The home folder (where programs start; what ~ names); the Windows
+    // directory unless a test sets another. Other variables and users come
+    // from the test's own environment and password database.
+    std::string home;
     // The monitors: one of width x height unless `monitors` is given.
     int width = 1024;
     int height = 768;
@@ -62,6 +69,7 @@ public:
     int filePickers = 0;
     int endRequests = 0;
     std::vector<std::string> directoryChanges;
+    std::vector<std::string> logLines;  // lines for the session's log
 
     // Forgets what was recorded, for the next case of a test that runs
     // several: dialogs, launches, messages, pickers, end requests, directory
@@ -78,6 +86,10 @@ public:
     std::string programPath() override;
     std::string autostartDirectory() override;
     int winExec(const std::string& commandLine, int showCommand) override;
+    void writeLog(const std::string& line) override;
+    std::string homeDirectory() override;
+    std::optional<std::string> environmentVariable(const std::string& name) override;
+    std::optional<std::string> homeOfUser(const std::string& user) override;
     LocalStamp now() override;
     std::vector<ScreenArea> screens() override;
     ScreenPoint pointerPosition() override;

@@ -55,8 +55,12 @@ protected:
         ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
         previous_ = cwd;
         ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
+        // Relative program paths are taken from the home folder.
+        if (const char* home = std::getenv("HOME")) previousHome_ = home;
+        ::setenv("HOME", dir_.path().c_str(), 1);
     }
     void TearDown() override {
+        ::setenv("HOME", previousHome_.c_str(), 1);
         for (pid_t pid : started_) ::kill(pid, SIGKILL);
         EXPECT_EQ(::chdir(previous_.c_str()), 0);
         EXPECT_FALSE(hasChildren()) << "the launcher left a child of its own";
@@ -89,6 +93,7 @@ protected:
 
     TempDir dir_;
     std::string previous_;
+    std::string previousHome_;
     std::vector<pid_t> started_;
 };
 
@@ -202,6 +207,39 @@ TEST_F(Launcher, ShellLineChildHasOnlyItsStandardDescriptors) {
     }
     EXPECT_EQ(fds, (std::set<std::string>{"0", "1", "2"}));
     EXPECT_EQ(::getsid(pid), pid);
+}
+
+TEST_F(Launcher, RelativeProgramsComeFromHomeAndPwdNamesTheStartFolder) {
+    ::mkdir(dir_.file("tools").c_str(), 0755);
+    writeFile(dir_.file("tools/t4"), "#!/bin/sh\n{ pwd -P; printf '%s\\n' \"$PWD\" \"$QUOREL_MARK\" \"$@\"; } > " +
+                                         dir_.file("part") + " && mv " + dir_.file("part") + " " +
+                                         dir_.file("out.$1") + "\n");
+    ::chmod(dir_.file("tools/t4").c_str(), 0755);
+    // The launcher's environment reaches the program, except PWD.
+    ::setenv("QUOREL_MARK", "mark", 1);
+    ::setenv("PWD", "/somewhere/else", 1);
+    ASSERT_EQ(::chdir(dir_.file("tools").c_str()), 0);  // as the folder step leaves it
+    const std::string folder = std::filesystem::canonical(dir_.file("tools")).string();
+    for (const std::string line : {"tools/t4 direct", "tools/t4 shell >/dev/null", "./tools/t4 dot"}) {
+        SCOPED_TRACE(line);
+        const std::string tag = line.substr(line.find(' ') + 1, line.find(' ', line.find(' ') + 1) - line.find(' ') - 1);
+        EXPECT_EQ(launchDetached(line), kLaunchStarted);
+        const std::string out = dir_.file("out." + tag);
+        EXPECT_TRUE(waitFor([&] { return test::exists(out); }));
+        EXPECT_EQ(readFile(out), folder + "\n" + folder + "\nmark\n" + tag + "\n");
+    }
+    ::unsetenv("QUOREL_MARK");
+}
+
+TEST_F(Launcher, ALineThatCannotBeReadRunsNothingOfIt) {
+    for (const std::string& line :
+         {std::string("touch ran; echo 'x"), std::string("touch ran \\"),
+          std::string("touch ran\0; x", 13), std::string("$(touch ran)/x"),
+          std::string("`touch ran`/x y")}) {
+        EXPECT_EQ(launchDetached(line), kLaunchBadFormat) << line;
+    }
+    // A started shell would have made it by now, long before this bound.
+    EXPECT_FALSE(waitFor([&] { return test::exists(dir_.file("ran")); }, 300ms));
 }
 
 }  // namespace

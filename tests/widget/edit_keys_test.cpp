@@ -107,7 +107,8 @@ TEST_F(EditKeysTest, AQuestionMarkCommandIsReplacedByThePickedProgram) {
     };
     const Case cases[] = {
         {"?", "/usr/bin/xterm", 1, "/usr/bin/xterm"},
-        {"?gedit --new", "/opt/my tools/run", 1, "/opt/my tools/run"},
+        // a path the shell would split is stored quoted, so that it runs as picked
+        {"?gedit --new", "/opt/my tools/run", 1, "'/opt/my tools/run'"},
         {"?", std::nullopt, 1, ""},
         {"?anything", std::nullopt, 1, ""},
         {"", std::nullopt, 0, ""},
@@ -123,7 +124,9 @@ TEST_F(EditKeysTest, AQuestionMarkCommandIsReplacedByThePickedProgram) {
         typeChar('_');
         EXPECT_EQ(platform.filePickers, c.pickers);
         EXPECT_EQ(commands(), (Lines{"a", c.stored}));
-        EXPECT_EQ(menu1(), (Lines{"A=a", "New=" + c.stored}));
+        // The menu file keeps a value in quotes inside a pair of its own.
+        const bool quoted = !c.stored.empty() && c.stored.front() == '\'';
+        EXPECT_EQ(menu1(), (Lines{"A=a", "New=" + (quoted ? "\"" + c.stored + "\"" : c.stored)}));
         panel().Close();
     }
 }

@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
 
 #include "platform/qt/input_query_dialog.h"
 #include "platform/qt/program_file_dialog.h"
@@ -166,6 +169,33 @@ TEST(ProgramFileDialogTest, ListsProgramsOrEverything) {
     dialog.selectNameFilter(ProgramFileDialog::kAllFilter);
     emit dialog.filterSelected(ProgramFileDialog::kAllFilter);
     EXPECT_EQ(listed(dialog, folder), (QStringList{"OLD.EXE", "bin", "notes.txt", "run.sh"}));
+}
+
+TEST(ProgramFileDialogTest, OpensInTheHomeFolderThenWhereTheLastPickEnded) {
+    TempDir home;
+    TempDir elsewhere;
+    writeFile(elsewhere.file("tool"), "#!/bin/sh\n");
+    ::chmod(elsewhere.file("tool").c_str(), 0755);
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.path().c_str(), 1);
+    ProgramFileDialog dialog;
+    ::setenv("HOME", savedHome.c_str(), 1);
+
+    QString openedIn;
+    QTimer::singleShot(0, &dialog, [&] {
+        openedIn = dialog.directory().absolutePath();
+        dialog.selectFile(QString::fromStdString(elsewhere.file("tool")));
+        dialog.accept();
+    });
+    EXPECT_EQ(dialog.choose(), elsewhere.file("tool"));
+    EXPECT_EQ(openedIn.toStdString(), home.path()) << "the first pick starts at home";
+
+    QTimer::singleShot(0, &dialog, [&] {
+        openedIn = dialog.directory().absolutePath();
+        dialog.reject();
+    });
+    EXPECT_EQ(dialog.choose(), std::nullopt);
+    EXPECT_EQ(openedIn.toStdString(), elsewhere.path()) << "a later pick starts where the last ended";
 }
 
 }  // namespace

@@ -97,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         // the editor, in the Windows directory; a directory stored under the
         // edit command itself has no effect
         LaunchCase{"Edit", "EDITQUOREL", "[WORKDIRECTORY]\r\nEDITQUOREL=%D/work\r\n", "",
-                   "xdg-open QUOREL.INI", "%D", 0},
-        LaunchCase{"EditWithMore", "EDITQUOREL /A", "", "", "xdg-open QUOREL.INI", "%D", 0},
+                   "xdg-open '%D/QUOREL.INI'", "%D", 0},
+        LaunchCase{"EditWithMore", "EDITQUOREL /A", "", "", "xdg-open '%D/QUOREL.INI'", "%D", 0},
         LaunchCase{"EditSmallLettersIsNoSpecial", "editquorel", "", "", "editquorel", "%D", 0},
         LaunchCase{"ExitIsStillRecordedAndLaunched", "EXITQUOREL now", "", "", "EXITQUOREL now",
                    "%D", 1},

@@ -8,25 +8,40 @@ bool startsWithSpecial(const std::string& command, const char (&name)[11]) {
     return command.compare(0, 10, name) == 0;
 }
 
+std::string fromHome(const std::string& path, const std::string& home) {
+    if (!path.empty() && path.front() == '/') return path;
+    return home + "/" + path;
+}
+
 }  // namespace
+
+std::string editMenuFileCommand(const std::string& windowsDirectory) {
+    return "xdg-open " + quotedForCommandLine(windowsDirectory + "/QUOREL.INI", true);
+}
 
 bool isEditCommand(const std::string& command) { return startsWithSpecial(command, "EDITQUOREL"); }
 
 bool isExitCommand(const std::string& command) { return startsWithSpecial(command, "EXITQUOREL"); }
 
-std::string programPart(const std::string& command) {
-    if (!command.empty() && command.front() == '"') {
-        const auto closing = command.find('"', 1);
-        return command.substr(1, closing == std::string::npos ? std::string::npos : closing - 1);
-    }
-    const auto blank = command.find(' ', 1);
-    return command.substr(0, blank);
+ProgramPart programPart(const std::string& command, ShellEnvironment& environment) {
+    const CommandWords words = readCommandWords(command);
+    if (words.fault) return {{}, words.fault};
+    const CommandWord* program = programWord(words);
+    if (program == nullptr) return {};
+    WordExpansion expanded = expandWord(*program, environment);
+    if (expanded.fault) return {{}, expanded.fault};
+    if (expanded.fields.empty()) return {};
+    return {std::move(expanded.fields.front()), std::nullopt};
 }
 
-std::string workingDirectoryFor(const std::string& programPart) {
+std::string workingDirectoryFor(const std::string& programPart, const std::string& home) {
     const auto slash = programPart.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return programPart.substr(0, slash + 1) + ".";
+    if (slash == std::string::npos) return home;
+    return fromHome(programPart.substr(0, slash + 1) + ".", home);
+}
+
+std::string storedWorkingDirectory(const std::string& stored, ShellEnvironment& environment) {
+    return fromHome(expandFolder(stored, environment), environment.homeDirectory());
 }
 
 std::string extensionKey(const std::string& programPart) {

@@ -1,17 +1,20 @@
 #pragma once
 // The rules by which a menu entry's command line is run: the special
 // commands, the program part and its folder and extension, and the program
-// associated with a document. Pure text functions; positions are counted
-// from 1 in the comments, a blank is the character 32 alone, and '/' is the
-// only path separator.
+// associated with a document. The line is read by the word rules of
+// platform/command_words.h; '/' is the only path separator. Relative paths
+// are taken from the user's home folder, where programs start.
 
+#include <optional>
 #include <string>
+
+#include "platform/command_words.h"
 
 namespace quorel {
 
-// The command line that opens the menu file in the desktop's text editor; it
-// runs in the directory that holds the menu file.
-inline constexpr const char* kEditMenuFileCommand = "xdg-open QUOREL.INI";
+// The command line that opens the menu file, by its full path, in the
+// desktop's text editor.
+std::string editMenuFileCommand(const std::string& windowsDirectory);
 
 // The first ten characters are exactly "EDITQUOREL" (case counts; whatever
 // follows is ignored; a shorter command never matches).
@@ -19,16 +22,27 @@ bool isEditCommand(const std::string& command);
 // The same for "EXITQUOREL".
 bool isExitCommand(const std::string& command);
 
-// The text before the first blank at position 2 or later; the whole command
-// when there is none. A command beginning with '"' has as its program part the
-// text inside the quotes, so that a program in a folder whose name holds a
-// blank runs in that folder; with no closing quote the program part is
-// everything after the opening one.
-std::string programPart(const std::string& command);
+struct ProgramPart {
+    // The program the line names, expanded; empty when it names none.
+    std::string path;
+    // Why the line cannot be read (then nothing may run).
+    std::optional<std::string> fault;
+};
 
-// The directory to make current for a program part: its characters up to and
-// including its last '/', then "."; just "." when it has no '/'.
-std::string workingDirectoryFor(const std::string& programPart);
+// The program part: the word that names the line's program (its first word,
+// assignments before it skipped), with its leading ~ and its variables
+// expanded as the shell expands them. A line with shell syntax is read the
+// same way: `prog; other` names prog.
+ProgramPart programPart(const std::string& command, ShellEnvironment& environment);
+
+// The folder a program part starts in: its characters up to and including
+// its last '/', then "."; taken from `home` when relative; `home` itself when
+// the program part has no '/'.
+std::string workingDirectoryFor(const std::string& programPart, const std::string& home);
+
+// A stored working directory as it is entered: ~ and variables expanded,
+// taken from the home folder when relative.
+std::string storedWorkingDirectory(const std::string& stored, ShellEnvironment& environment);
 
 // The key of the program part's extension in the association table: the text
 // after its last '.' when that dot comes after its last '/'; empty when there

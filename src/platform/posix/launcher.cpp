@@ -15,7 +15,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/posix/command_words.h"
+#include "platform/command_words.h"
+#include "platform/posix/system_services.h"
 
 extern char** environ;
 
@@ -28,7 +29,45 @@ namespace {
 struct ExecImage {
     std::string path;
     std::vector<std::string> words;
+    std::vector<std::string> environment;
 };
+
+// The launcher's environment as it was given, with PWD naming the folder the
+// program starts in (the current one).
+std::vector<std::string> childEnvironment() {
+    std::vector<std::string> variables;
+    for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
+        if (std::strncmp(*variable, "PWD=", 4) != 0) variables.emplace_back(*variable);
+    }
+    std::vector<char> folder(4096);
+    while (::getcwd(folder.data(), folder.size()) == nullptr && errno == ERANGE) {
+        folder.resize(folder.size() * 2);
+    }
+    if (folder[0] == '/') variables.push_back("PWD=" + std::string(folder.data()));
+    return variables;
+}
+
+bool isRelativeWithFolder(const std::string& path) {
+    return !path.empty() && path.front() != '/' && path.find('/') != std::string::npos;
+}
+
+// A shell line whose program is a relative path with a folder (tools/run)
+// gets that path taken from the home folder, as written out in quotes, since
+// the shell runs in the program's own folder. Nothing when the program's
+// word cannot be read.
+std::optional<std::string> shellLineFromHome(const std::string& line, const CommandWords& words,
+                                             ShellEnvironment& environment) {
+    const CommandWord* program = programWord(words);
+    if (program == nullptr) return line;
+    const WordExpansion expanded = expandWord(*program, environment);
+    if (expanded.fault) return std::nullopt;
+    if (expanded.fields.empty() || !isRelativeWithFolder(expanded.fields.front())) return line;
+    std::string written =
+        quotedForCommandLine(environment.homeDirectory() + "/" + expanded.fields.front());
+    for (std::size_t i = 1; i < expanded.fields.size(); ++i)
+        written += " " + quotedForCommandLine(expanded.fields[i]);
+    return line.substr(0, program->begin) + written + line.substr(program->end);
+}
 
 bool isExecutableFile(const std::string& path, int& error) {
     struct stat st {};
@@ -112,7 +151,8 @@ void writeErrno(int pipeEnd, int error) noexcept {
 }
 
 // The program's process, after the second fork. Never returns.
-[[noreturn]] void becomeProgram(char* const* argv, const char* path, int errorPipe) noexcept {
+[[noreturn]] void becomeProgram(char* const* argv, char* const* envp, const char* path,
+                                int errorPipe) noexcept {
     ::setsid();
     for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);  // SIGKILL/SIGSTOP just refuse
     sigset_t none;
@@ -127,7 +167,7 @@ void writeErrno(int pipeEnd, int error) noexcept {
     if (devNull != 0) ::close(devNull);
     markDescriptorsCloseOnExec();
 
-    ::execve(path, argv, environ);
+    ::execve(path, argv, envp);
     writeErrno(errorPipe, errno);
     ::_exit(127);
 }
@@ -137,6 +177,11 @@ int launch(const ExecImage& image) {
     argv.reserve(image.words.size() + 1);
     for (const std::string& word : image.words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    envp.reserve(image.environment.size() + 1);
+    for (const std::string& variable : image.environment)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
 
     int errorPipe[2];
     if (::pipe2(errorPipe, O_CLOEXEC) != 0) return launchCodeForErrno(errno);
@@ -150,7 +195,7 @@ int launch(const ExecImage& image) {
     if (intermediate == 0) {
         ::close(errorPipe[0]);
         const pid_t program = ::fork();
-        if (program == 0) becomeProgram(argv.data(), image.path.c_str(), errorPipe[1]);
+        if (program == 0) becomeProgram(argv.data(), envp.data(), image.path.c_str(), errorPipe[1]);
         if (program < 0) writeErrno(errorPipe[1], errno);
         ::_exit(0);
     }
@@ -210,22 +255,45 @@ int launchCodeForErrno(int errnoValue) {
 
 int launchDetached(const std::string& commandLine) {
     if (commandLine.find_first_not_of(' ') == std::string::npos) return kLaunchFileNotFound;
-    // The system's texts end at a NUL; a line holding one cannot be passed on whole.
-    if (commandLine.find('\0') != std::string::npos) return kLaunchBadFormat;
+    // Read by the word rules; a line that cannot be read is not started at all.
+    const CommandWords words = readCommandWords(commandLine);
+    if (words.fault) return kLaunchBadFormat;
+    ProcessEnvironment environment;
     ExecImage image;
     if (hasShellSyntax(commandLine)) {
+        std::optional<std::string> line = shellLineFromHome(commandLine, words, environment);
+        if (!line) return kLaunchBadFormat;
         image.path = "/bin/sh";
-        image.words = {"sh", "-c", commandLine};
+        image.words = {"sh", "-c", std::move(*line)};
     } else {
-        auto words = splitCommandWords(commandLine);
-        if (!words) return kLaunchBadFormat;
+        for (const CommandWord& word : words.words) image.words.push_back(word.text);
+        // Relative paths start from the home folder, not from the program's own.
+        std::string program = image.words.front();
+        if (isRelativeWithFolder(program)) program = environment.homeDirectory() + "/" + program;
         int error = 0;
-        auto path = findProgram(words->front(), error);
+        auto path = findProgram(program, error);
         if (!path) return launchCodeForErrno(error);
         image.path = std::move(*path);
-        image.words = std::move(*words);
     }
+    image.environment = childEnvironment();
     return launch(image);
+}
+
+const char* launchFailureReason(int result) {
+    switch (result) {
+        case kLaunchOutOfResources:
+            return "out of memory or resources";
+        case kLaunchFileNotFound:
+            return "not found";
+        case kLaunchPathNotFound:
+            return "a folder of its path is not a folder";
+        case kLaunchAccessDenied:
+            return "permission denied";
+        case kLaunchBadFormat:
+            return "not a program, or a line that cannot be read";
+        default:
+            return "could not be started";
+    }
 }
 
 }  // namespace quorel::posix

@@ -13,8 +13,6 @@
 
 namespace quorel::posix {
 
-namespace {
-
 std::string homeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) {
@@ -22,6 +20,30 @@ std::string homeDirectory() {
     }
     throw Failure("No home directory");
 }
+
+std::string ProcessEnvironment::homeDirectory() { return posix::homeDirectory(); }
+
+std::optional<std::string> ProcessEnvironment::environmentVariable(const std::string& name) {
+    if (const char* value = std::getenv(name.c_str())) return std::string(value);
+    return std::nullopt;
+}
+
+std::optional<std::string> ProcessEnvironment::homeOfUser(const std::string& user) {
+    std::vector<char> buffer(1024);
+    for (;;) {
+        passwd entry{};
+        passwd* found = nullptr;
+        const int error = ::getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < (1u << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || found == nullptr || found->pw_dir == nullptr) return std::nullopt;
+        return std::string(found->pw_dir);
+    }
+}
+
+namespace {
 
 // The XDG rule: a value that is not an absolute path is ignored, as if unset.
 std::string configHome() {

@@ -2,9 +2,24 @@
 // The launcher's Linux services that need no Qt: its per-user directory,
 // the current directory, files and its own path.
 
+#include <optional>
 #include <string>
 
+#include "platform/command_words.h"
+
 namespace quorel::posix {
+
+// The user's home folder: HOME, else the password database's entry.
+std::string homeDirectory();
+
+// The launcher's own environment and the password database, as the shell
+// sees them when it expands ~ and variables.
+class ProcessEnvironment : public ShellEnvironment {
+public:
+    std::string homeDirectory() override;
+    std::optional<std::string> environmentVariable(const std::string& name) override;
+    std::optional<std::string> homeOfUser(const std::string& user) override;
+};
 
 // $XDG_CONFIG_HOME/quorel, or ~/.config/quorel when XDG_CONFIG_HOME is unset,
 // empty or not an absolute path (the home from HOME, else from the password

@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdio>
+
 #include "platform/posix/launcher.h"
 #include "platform/posix/system_services.h"
 #include "platform/qt/focus_return.h"
@@ -44,6 +46,21 @@ std::string LinuxPlatform::autostartDirectory() { return posix::autostartDirecto
 
 int LinuxPlatform::winExec(const std::string& commandLine, int /*showCommand*/) {
     return posix::launchDetached(commandLine);
+}
+
+void LinuxPlatform::writeLog(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+std::string LinuxPlatform::homeDirectory() { return posix::ProcessEnvironment().homeDirectory(); }
+
+std::optional<std::string> LinuxPlatform::environmentVariable(const std::string& name) {
+    return posix::ProcessEnvironment().environmentVariable(name);
+}
+
+std::optional<std::string> LinuxPlatform::homeOfUser(const std::string& user) {
+    return posix::ProcessEnvironment().homeOfUser(user);
 }
 
 LocalStamp LinuxPlatform::now() {

@@ -28,6 +28,10 @@ public:
     std::string programPath() override;
     std::string autostartDirectory() override;
     int winExec(const std::string& commandLine, int showCommand) override;
+    void writeLog(const std::string& line) override;
+    std::string homeDirectory() override;
+    std::optional<std::string> environmentVariable(const std::string& name) override;
+    std::optional<std::string> homeOfUser(const std::string& user) override;
     LocalStamp now() override;
     std::vector<ScreenArea> screens() override;
     ScreenPoint pointerPosition() override;

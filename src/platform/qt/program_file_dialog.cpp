@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
 
+#include "platform/posix/system_services.h"
+
 namespace quorel {
 
 const QString ProgramFileDialog::kProgramsFilter = QStringLiteral("Executable Programs (*)");
@@ -46,6 +48,8 @@ ProgramFileDialog::ProgramFileDialog(QWidget* parent) : QFileDialog(parent) {
     setAcceptMode(QFileDialog::AcceptOpen);
     // The file need not exist, its folder must.
     setFileMode(QFileDialog::AnyFile);
+    // The first pick starts in the home folder; later ones where the last ended.
+    setDirectory(QString::fromStdString(posix::homeDirectory()));
     setNameFilters({kProgramsFilter, kAllFilter});
     selectNameFilter(kProgramsFilter);
     auto* filter = new ProgramFilter(*this);

@@ -1,7 +1,7 @@
 #pragma once
 // The program picker, "Program to run": the executable files of a folder
 // (and the old program suffixes) or all files. One picker serves the whole
-// run, so it opens on the last file and filter chosen.
+// run: it opens in the home folder, later on the last file and filter chosen.
 
 #include <QFileDialog>
 
