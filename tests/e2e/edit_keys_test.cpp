@@ -313,7 +313,7 @@ TEST_P(DialogFocus, ThePanelHasTheKeyboardAgainAfterTheDialogs) {
     }
     expectFile(run.file);
     EXPECT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == run.panelAfter; }))
-        << "expected the panel at " << run.panelAfter << "; " << panelState();
+        << "expected the panel at " << run.panelAfter << "; " << panelState(x());
     expectFocusOnThePanel();
     // The window manager's own hand-over comes within a moment of the
     // dialog's end; the focus is still on the panel well after it.
@@ -331,7 +331,7 @@ TEST_P(DialogFocus, ThePanelHasTheKeyboardAgainAfterTheDialogs) {
     // And Esc closes the panel.
     key(x(), "Escape");
     EXPECT_TRUE(waitFor([&] { return !findWindow(x(), panelTitle, Visibility::Viewable); }))
-        << "Esc after the dialogs left " << panelState();
+        << "Esc after the dialogs left " << panelState(x());
     expectFile(run.file);
 }
 

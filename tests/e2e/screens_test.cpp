@@ -92,7 +92,7 @@ TEST_F(Screens, TheStripFollowsAModeSwitchDownAndUpAndThePanelStaysOnTheScreen) 
 
 class TwoMonitors : public Screens {
 protected:
-    void SetUp() override { x_.emplace(2048, 768); }
+    void SetUp() override { x_.emplace(WindowManager::Openbox, 2048, 768); }
     void splitIntoTwoMonitors() const {
         xrandr({"--setmonitor", "left", "1024/270x768/200+0+0", "screen"});
         xrandr({"--setmonitor", "right", "1024/270x768/200+1024+0", "none"});

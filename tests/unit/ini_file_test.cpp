@@ -26,6 +26,12 @@ namespace quorel {
 namespace {
 
 using test::entriesOf;
+
+// The folder's entries as a set, to take names out of.
+std::set<std::string> entrySetOf(const std::string& dir) {
+    const std::vector<std::string> names = entriesOf(dir);
+    return {names.begin(), names.end()};
+}
 using test::readFile;
 using test::TempDir;
 using test::ImmutableFile;
@@ -109,7 +115,7 @@ TEST(IniCommit, EditsThatLeaveTheBytesWriteNothing) {
             EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
             EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
             EXPECT_EQ(readFile(dir.file(kName)), c.file);
-            EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{kName});
+            EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{kName});
         }
     }
 }
@@ -306,15 +312,15 @@ TEST_P(NearMissNames, AreNeverRemovedAndOnlyTheWritersOwnLeftoverIs) {
         ::symlink("QUOREL.INI", (folder + "/.QUOREL.INI.quorel-tmp-l1nk00").c_str());
     }
     writeFile(home + "/" + kLeftover, "half");
-    const std::set<std::string> before = entriesOf(dir.path());
-    const std::set<std::string> beforeInDotfiles = entriesOf(dotfiles);
+    const std::set<std::string> before = entrySetOf(dir.path());
+    const std::set<std::string> beforeInDotfiles = entrySetOf(dotfiles);
 
     c.operation(dir.path());
 
     std::set<std::string> expected = before, expectedDotfiles = beforeInDotfiles;
     (c.throughSymlink ? expectedDotfiles : expected).erase(kLeftover);
-    EXPECT_EQ(entriesOf(dir.path()), expected);
-    EXPECT_EQ(entriesOf(dotfiles), expectedDotfiles);
+    EXPECT_EQ(entrySetOf(dir.path()), expected);
+    EXPECT_EQ(entrySetOf(dotfiles), expectedDotfiles);
     for (const std::string& folder : {dir.path(), dotfiles}) {
         for (const std::string& name : kNearMissNames) {
             EXPECT_EQ(readFile(folder + "/" + name), "mine: " + name) << folder << "/" << name;

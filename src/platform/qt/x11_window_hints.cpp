@@ -99,7 +99,7 @@ void awaitActive(QWidget& from, QWidget& to) {
     const auto toId = static_cast<xcb_window_t>(to.winId());
     const bool toManaged = !to.windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t active = internAtom(connection, "_NET_ACTIVE_WINDOW");
+    const xcb_atom_t active = internAtoms<1>(connection, {"_NET_ACTIVE_WINDOW"})[0];
     const auto activeWindow = [&]() -> xcb_window_t {
         const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
             xcb_get_property_reply(connection,
