@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     double mapped = -1;
     while (mapped < 0 && millisecondsSince(start) < 10000) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
-            const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
+            const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event,
+                                                                                   &std::free);
             if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
                 mapped = millisecondsSince(start);
                 break;

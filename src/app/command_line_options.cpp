@@ -62,8 +62,9 @@ CommandLineOptions parseCommandLine(const QStringList& arguments) {
         // The parser names the program after the application object, which
         // does not exist yet: the first line is written here.
         const QString text = parser.helpText();
-        result.text = "Usage: quorel [options]" +
-                      text.mid(text.indexOf(QLatin1Char('\n'))).trimmed().prepend('\n').toStdString();
+        result.text =
+            "Usage: quorel [options]" +
+            text.mid(text.indexOf(QLatin1Char('\n'))).trimmed().prepend('\n').toStdString();
     } else if (parser.isSet(version)) {
         result.action = Action::Version;
         result.text = "quorel " QUOREL_VERSION;

@@ -15,8 +15,8 @@ namespace quorel {
 struct CommandLineOptions {
     enum class Action { Run, Menu, Quit, Help, Version, Invalid };
     Action action = Action::Run;
-    int menu = 0;       // 1 to 3 for Action::Menu
-    std::string text;   // the help text, the version line, or why the line is refused
+    int menu = 0;      // 1 to 3 for Action::Menu
+    std::string text;  // the help text, the version line, or why the line is refused
 };
 
 // `arguments` as main() has them, the program's name first.

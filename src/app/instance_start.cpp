@@ -58,18 +58,25 @@ int runOutsideCommand(const CommandLineOptions& options) {
     using Action = CommandLineOptions::Action;
     switch (options.action) {
         case Action::Help:
-        case Action::Version: std::cout << options.text << "\n"; return 0;
-        case Action::Invalid: std::cerr << options.text << "\n"; return 2;
-        case Action::Run: return 0;
+        case Action::Version:
+            std::cout << options.text << "\n";
+            return 0;
+        case Action::Invalid:
+            std::cerr << options.text << "\n";
+            return 2;
+        case Action::Run:
+            return 0;
         case Action::Menu:
-        case Action::Quit: break;
+        case Action::Quit:
+            break;
     }
     std::string why;
     const auto paths = channelPaths(why);
     if (!paths) return report(why, 1);
     const std::string display = posix::displayName();
-    const Request request = options.action == Action::Menu ? Request{Request::Kind::Menu, options.menu}
-                                                           : Request{Request::Kind::Quit, 0};
+    const Request request = options.action == Action::Menu
+                                ? Request{Request::Kind::Menu, options.menu}
+                                : Request{Request::Kind::Quit, 0};
     const SendResult result = sendWithin(*paths, request, false);
     switch (result.kind) {
         case SendResult::Kind::Answered:
@@ -78,10 +85,12 @@ int runOutsideCommand(const CommandLineOptions& options) {
                               " is busy with a dialog or a menu; nothing was done",
                           1);
         case SendResult::Kind::NoInstance:
-            return report("Quorel is not running on display " + display + "; start it with quorel", 1);
+            return report("Quorel is not running on display " + display + "; start it with quorel",
+                          1);
         case SendResult::Kind::Foreign:
             return report(paths->socket + " is not this user's; nothing was sent", 1);
-        case SendResult::Kind::NoAnswer: break;
+        case SendResult::Kind::NoAnswer:
+            break;
     }
     return report("Quorel on display " + display + " did not answer", 1);
 }

@@ -113,7 +113,8 @@ std::optional<std::string> workDirectoryRefusal(const std::string& commandLine) 
         return "A working directory cannot be kept for a command line that contains \"=\".";
     }
     if (!key.empty() && (key.front() == ';' || key.front() == '[')) {
-        return std::string("A working directory cannot be kept for a command line that begins with \"") +
+        return std::string(
+                   "A working directory cannot be kept for a command line that begins with \"") +
                key.front() + "\".";
     }
     return std::nullopt;

@@ -14,7 +14,8 @@ namespace quorel {
 inline int frameIntervalMs(double refreshRate) {
     constexpr double kDefaultRate = 60.0;
     constexpr int kShortestMs = 10;
-    const double rate = std::isfinite(refreshRate) && refreshRate >= 1.0 ? refreshRate : kDefaultRate;
+    const double rate =
+        std::isfinite(refreshRate) && refreshRate >= 1.0 ? refreshRate : kDefaultRate;
     return std::max(kShortestMs, static_cast<int>(std::lround(1000.0 / rate)));
 }
 

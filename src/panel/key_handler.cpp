@@ -45,12 +45,18 @@ void TUserForm::ListBox1KeyPress(char& Key) {
 
 void TUserForm::PopupMenu1Click(QAction* Sender) {
     char key = 0;
-    if (Sender == Change1) key = '=';
-    else if (Sender == Add1) key = '+';
-    else if (Sender == Delete1) key = '-';
-    else if (Sender == Addbelow1) key = '_';
-    else if (Sender == Workdirectory1) key = '|';
-    else return;
+    if (Sender == Change1)
+        key = '=';
+    else if (Sender == Add1)
+        key = '+';
+    else if (Sender == Delete1)
+        key = '-';
+    else if (Sender == Addbelow1)
+        key = '_';
+    else if (Sender == Workdirectory1)
+        key = '|';
+    else
+        return;
     ListBox1KeyPress(key);
 }
 

@@ -3,8 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QStyledItemDelegate>
+#include <QWheelEvent>
 
 #include <optional>
 

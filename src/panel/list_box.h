@@ -27,8 +27,8 @@ public:
     explicit TListBox(QWidget* parent = nullptr);
 
     int ItemHeight() const { return kItemHeight; }
-    int ItemIndex() const;            // -1 when no row is selected
-    void setItemIndex(int index);     // an index outside the rows selects none
+    int ItemIndex() const;         // -1 when no row is selected
+    void setItemIndex(int index);  // an index outside the rows selects none
     int rowCount() const { return count(); }
     // How far the rows are scrolled up, in pixels: the rows of a list taller
     // than its place scroll with the wheel and the navigation keys.

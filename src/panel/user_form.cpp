@@ -184,8 +184,8 @@ void TUserForm::SaveMenu() {
 }
 
 void TUserForm::ResizeToRows() {
-    const long rowsHeight = static_cast<long>(ListBox1->rowCount()) * ListBox1->ItemHeight() +
-                            2 * kListInset + 4;
+    const long rowsHeight =
+        static_cast<long>(ListBox1->rowCount()) * ListBox1->ItemHeight() + 2 * kListInset + 4;
     setClientHeight(static_cast<int>(std::min<long>(rowsHeight, std::max(screen_.height, 1))));
 }
 
@@ -229,7 +229,7 @@ void TUserForm::setClientHeight(int height) {
 void TUserForm::applyGeometry() {
     const int x = std::clamp(left_, kWindowCoordMin, kWindowCoordMax);
     const long y = std::clamp(static_cast<long>(screen_.top) + top_, long{kWindowCoordMin},
-                             long{kWindowCoordMax});
+                              long{kWindowCoordMax});
     const int h = std::clamp(height_, 1, kWindowCoordMax);
     if (geometry() != QRect(x, static_cast<int>(y), kPanelWidth, h))
         setGeometry(x, static_cast<int>(y), kPanelWidth, h);

@@ -81,27 +81,27 @@ public:
     ~TUserForm() override;
 
     // --- components ---
-    QFrame* Panel1 = nullptr;       // the raised frame filling the form; holds ListBox1
-    TListBox* ListBox1 = nullptr;   // the entries' texts, as shown; an empty text is a separator
-    QTimer* Timer1 = nullptr;       // the panel's slide-in, a step per 1 ms tick (the strip's
-                                    // TMainForm::Timer1 is its start-up step, another timer)
-    QTimer* Timer2 = nullptr;       // the panel's slide-out, one step per 1 ms tick
-    TListBox* ListBox2 = nullptr;   // never shown: the entries' commands, row for row with ListBox1
-    QMenu* PopupMenu1 = nullptr;    // the right-click edit menu; each item types an edit key
-    QAction* Change1 = nullptr;     // "=": change the selected entry
-    QAction* Add1 = nullptr;        // "+": add an entry before the selected one
-    QAction* Delete1 = nullptr;     // "-": delete the selected entry
-    QAction* Addbelow1 = nullptr;   // "_": add an entry at the menu's end, whatever is selected
+    QFrame* Panel1 = nullptr;      // the raised frame filling the form; holds ListBox1
+    TListBox* ListBox1 = nullptr;  // the entries' texts, as shown; an empty text is a separator
+    QTimer* Timer1 = nullptr;      // the panel's slide-in, a step per 1 ms tick (the strip's
+                                   // TMainForm::Timer1 is its start-up step, another timer)
+    QTimer* Timer2 = nullptr;      // the panel's slide-out, one step per 1 ms tick
+    TListBox* ListBox2 = nullptr;  // never shown: the entries' commands, row for row with ListBox1
+    QMenu* PopupMenu1 = nullptr;   // the right-click edit menu; each item types an edit key
+    QAction* Change1 = nullptr;    // "=": change the selected entry
+    QAction* Add1 = nullptr;       // "+": add an entry before the selected one
+    QAction* Delete1 = nullptr;    // "-": delete the selected entry
+    QAction* Addbelow1 = nullptr;  // "_": add an entry at the menu's end, whatever is selected
     QAction* Workdirectory1 = nullptr;  // "|": the selected command's working directory
 
     // --- fields ---
-    std::string FWinDir;    // the Windows directory, where QUOREL.INI and WIN.INI lie
-    std::string FCommand;   // the command to run once the slide-out ends; empty: none
-    int FSpeed = 0;         // pixels per motion step, from [OPTIONS] Speed
-    int FDragFrom = -1;     // the row a Shift+drag picked up; -1: no drag
-    int FDropAt = -1;       // where the last drag put its entry (-1: at the end)
-    int FMenuNo = 0;        // the menu shown, 1 to 3 ([MENU1] to [MENU3]); set by the strip
-    bool FBusy = false;     // the list's key handler runs (its dialogs may take the focus)
+    std::string FWinDir;   // the Windows directory, where QUOREL.INI and WIN.INI lie
+    std::string FCommand;  // the command to run once the slide-out ends; empty: none
+    int FSpeed = 0;        // pixels per motion step, from [OPTIONS] Speed
+    int FDragFrom = -1;    // the row a Shift+drag picked up; -1: no drag
+    int FDropAt = -1;      // where the last drag put its entry (-1: at the end)
+    int FMenuNo = 0;       // the menu shown, 1 to 3 ([MENU1] to [MENU3]); set by the strip
+    bool FBusy = false;    // the list's key handler runs (its dialogs may take the focus)
 
     // --- place and size, in screen pixels, as the panel's steps set them ---
     int Left() const;

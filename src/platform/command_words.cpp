@@ -355,8 +355,8 @@ std::string expandFolder(const std::string& folder, ShellEnvironment& environmen
             next = end;
         } else if (c == '$' && next < folder.size() && folder[next] == '{') {
             const auto closing = folder.find('}', next);
-            if (closing != std::string::npos && isName(std::string_view(folder).substr(
-                                                    next + 1, closing - next - 1))) {
+            if (closing != std::string::npos &&
+                isName(std::string_view(folder).substr(next + 1, closing - next - 1))) {
                 name = folder.substr(next + 1, closing - next - 1);
                 next = closing + 1;
             }

@@ -14,8 +14,8 @@
 #include <QTextDocument>
 #include <QTextOption>
 #include <cstdio>
-#include <optional>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "menufile/menu_file.h"

@@ -25,20 +25,20 @@ public:
     explicit TAboutForm(QWidget* parent = nullptr);
     ~TAboutForm() override;
 
-    QFrame* Panel1 = nullptr;  // the raised frame holding everything; a click on it closes
-    QLabel* Label2 = nullptr;  // the title "Quorel 4.3"
-    QLabel* Label1 = nullptr;  // the credit text
-    QLabel* Image1 = nullptr;  // the logo, 32 x 32
-    QFrame* Panel2 = nullptr;  // the lowered frame around Memo1
+    QFrame* Panel1 = nullptr;         // the raised frame holding everything; a click on it closes
+    QLabel* Label2 = nullptr;         // the title "Quorel 4.3"
+    QLabel* Label1 = nullptr;         // the credit text
+    QLabel* Image1 = nullptr;         // the logo, 32 x 32
+    QFrame* Panel2 = nullptr;         // the lowered frame around Memo1
     QPlainTextEdit* Memo1 = nullptr;  // the six-line notice
 
     // Shows the box centred on the screen, on top, active.
     void Show();
     void Close();
 
-    void FormDeactivate();        // another window became active: Close()
+    void FormDeactivate();         // another window became active: Close()
     void FormKeyPress(char& Key);  // any typed character: Close()
-    void Panel1Click();           // a click anywhere on the box: Close()
+    void Panel1Click();            // a click anywhere on the box: Close()
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -61,7 +61,8 @@ TMainForm::~TMainForm() {
 void TMainForm::FormCreate() {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationInactive) guarded(platform_, [&] { ApplicationLeft(); });
+                if (state == Qt::ApplicationInactive)
+                    guarded(platform_, [&] { ApplicationLeft(); });
             });
     // The strip follows the monitors: their number, sizes and places change
     // while programs run.
@@ -93,9 +94,15 @@ void TMainForm::FormMouseDown(MouseButton Button, ShiftState /*Shift*/, int X, i
     // window the window manager knows, so that its going moves no focus.
     if (AboutForm != nullptr && AboutForm->isVisible()) AboutForm->Close();
     switch (Button) {
-        case MouseButton::Left: UserForm->FMenuNo = 1; break;
-        case MouseButton::Middle: UserForm->FMenuNo = 2; break;
-        case MouseButton::Right: UserForm->FMenuNo = 3; break;
+        case MouseButton::Left:
+            UserForm->FMenuNo = 1;
+            break;
+        case MouseButton::Middle:
+            UserForm->FMenuNo = 2;
+            break;
+        case MouseButton::Right:
+            UserForm->FMenuNo = 3;
+            break;
     }
     if (UserForm->isVisible()) UserForm->Close();
     // The panel drops on the monitor of the click, centred on the click's x.
@@ -112,10 +119,17 @@ void TMainForm::FormKeyPress(char& Key) {
     // saves its rows under that number.
     int menuNo = 0;
     switch (Key) {
-        case '1': menuNo = 1; break;
-        case '2': menuNo = 2; break;
-        case '3': menuNo = 3; break;
-        default: return;
+        case '1':
+            menuNo = 1;
+            break;
+        case '2':
+            menuNo = 2;
+            break;
+        case '3':
+            menuNo = 3;
+            break;
+        default:
+            return;
     }
     UserForm->FMenuNo = menuNo;
     // A panel still showing would keep its rows under the new menu number and

@@ -130,8 +130,8 @@ TEST_P(AboutBox, ClickOnTheBoxClosesIt) {
 }
 
 TEST_P(AboutBox, AboutOffNeverShowsIt) {
-    ASSERT_NO_FATAL_FAILURE(start(QuorelOptions().withQuorelIni(
-        "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nA=a\r\n")));
+    ASSERT_NO_FATAL_FAILURE(
+        start(QuorelOptions().withQuorelIni("[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nA=a\r\n")));
     // The start-up entry runs as the strip is made, the About box's turn
     // comes at the strip's first timer tick; WIN.INI tells the first has run.
     ASSERT_TRUE(quorel_->waitForConfigFile("WIN.INI")) << quorel_->log();

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -49,8 +49,7 @@ std::vector<Line> linesOf(const std::string& bytes) {
             lines.push_back({bytes.substr(at), ""});
             break;
         }
-        const std::size_t endSize =
-            bytes.compare(lineBreak, 2, "\r\n") == 0 ? 2 : 1;
+        const std::size_t endSize = bytes.compare(lineBreak, 2, "\r\n") == 0 ? 2 : 1;
         lines.push_back({bytes.substr(at, lineBreak - at), bytes.substr(lineBreak, endSize)});
         at = lineBreak + endSize;
     }
@@ -80,14 +79,14 @@ bool isHeader(const Line& line) { return firstFilled(line.text) == '['; }
 std::string headerName(const std::string& text) {
     const std::size_t open = text.find('[');
     const std::size_t close = text.find(']', open);
-    return trimmed(text.substr(open + 1, close == std::string::npos ? std::string::npos
-                                                                     : close - open - 1));
+    return trimmed(
+        text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
 }
 
 bool namesEqual(const std::string& a, const std::string& b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The lines of a section, every occurrence of its name: each header that
@@ -138,18 +137,23 @@ bool sectionHasRows(const std::string& bytes, const std::string& section) {
             out << "  ";
             for (const char c : line.text.substr(0, 80)) {
                 if (static_cast<unsigned char>(c) < 32)
-                    out << "\\x" << std::hex << static_cast<int>(static_cast<unsigned char>(c)) << std::dec;
+                    out << "\\x" << std::hex << static_cast<int>(static_cast<unsigned char>(c))
+                        << std::dec;
                 else
                     out << c;
             }
             if (line.text.size() > 80) out << "... (" << line.text.size() << " bytes)";
-            out << (line.end == "\r\n" ? " CRLF" : line.end == "\n" ? " LF" : line.end == "\r" ? " CR" : " (no end)")
+            out << (line.end == "\r\n" ? " CRLF"
+                    : line.end == "\n" ? " LF"
+                    : line.end == "\r" ? " CR"
+                                       : " (no end)")
                 << "\n";
         }
         return out.str();
     };
     return ::testing::AssertionFailure() << "outside the section, before:\n"
-                                         << shown(before) << "after:\n" << shown(after);
+                                         << shown(before) << "after:\n"
+                                         << shown(after);
 }
 
 // --- the program in a home of its own --------------------------------------
@@ -173,7 +177,8 @@ public:
     }
     ~Program() {
         process_->stop();
-        if (currentTestFailed()) keepArtifact(home_.file("quorel.log"), currentTestName() + "-quorel.log");
+        if (currentTestFailed())
+            keepArtifact(home_.file("quorel.log"), currentTestName() + "-quorel.log");
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -213,8 +218,10 @@ std::vector<BadFile> corpusFiles() {
     std::vector<BadFile> files;
     for (const auto& entry : std::filesystem::directory_iterator(corpusDirectory))
         if (entry.is_regular_file())
-            files.push_back({entry.path().filename().string(), test::readFile(entry.path().string())});
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+            files.push_back(
+                {entry.path().filename().string(), test::readFile(entry.path().string())});
+    std::sort(files.begin(), files.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
     return files;
 }
 
@@ -255,15 +262,19 @@ protected:
     // Waits for the strip and, when the About box comes up, closes it with a
     // click on it.
     void waitForTheStripAndClearTheAboutBox(Program& program) {
-        ASSERT_TRUE(waitFor([&] {
-            for (const WindowId window : findWindows(x(), "Quorel")) {
-                if (geometryOf(x(), window) == stripPlace) {
-                    strip_ = window;
-                    return true;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                for (const WindowId window : findWindows(x(), "Quorel")) {
+                    if (geometryOf(x(), window) == stripPlace) {
+                        strip_ = window;
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, 20s)) << "no strip within 20 s\n" << program.log();
+                return false;
+            },
+            20s))
+            << "no strip within 20 s\n"
+            << program.log();
         // The box's turn comes at the first timer tick after the strip is made.
         if (waitFor([&] { return findWindow(x(), aboutTitle).has_value(); }, 2s)) {
             click(x(), 512, 384, Button::Left);
@@ -283,7 +294,8 @@ protected:
             const auto geometry = shownGeometry(x(), panelTitle);
             panelAtRest = geometry && geometry->y == 1;
             return panelAtRest || !dialogs().empty();
-        })) << "a click on the strip dropped no menu and opened no dialog; " << state();
+        })) << "a click on the strip dropped no menu and opened no dialog; "
+            << state();
         if (panelAtRest) {
             const auto panel = findWindow(x(), panelTitle);
             ASSERT_TRUE(panel);
@@ -323,7 +335,8 @@ class EachBadFile : public BadFiles, public ::testing::WithParamInterface<BadFil
 
 TEST_P(EachBadFile, KeepsTheProgramRunningAndASaveKeepsTheRestOfTheFile) {
     const BadFile& file = GetParam();
-    Program program(x(), [&](const std::string& dir) { test::writeFile(dir + "/QUOREL.INI", file.bytes); });
+    Program program(
+        x(), [&](const std::string& dir) { test::writeFile(dir + "/QUOREL.INI", file.bytes); });
     ASSERT_NO_FATAL_FAILURE(waitForTheStripAndClearTheAboutBox(program));
 
     int menu = 1;
@@ -341,11 +354,13 @@ TEST_P(EachBadFile, KeepsTheProgramRunningAndASaveKeepsTheRestOfTheFile) {
     ASSERT_NO_FATAL_FAILURE(dropAndSave(menu));
     // The file is replaced, never written in place: a new inode is the save.
     ASSERT_TRUE(waitFor([&] { return inodeOf(program.menuFile()) != inodeBefore; }))
-        << "the menu was not saved\n" << program.log();
+        << "the menu was not saved\n"
+        << program.log();
     const std::string after = test::readFile(program.menuFile());
     EXPECT_TRUE(sameOutside(outsideSection(before, section), outsideSection(after, section)));
     if (file.name == longLineFile().name) {
-        EXPECT_NE(after.find("Long=" + std::string(2 * 1024 * 1024, 'x') + "\r\n"), std::string::npos)
+        EXPECT_NE(after.find("Long=" + std::string(2 * 1024 * 1024, 'x') + "\r\n"),
+                  std::string::npos)
             << "the 2 MB command of menu 1 did not come back";
     }
 
@@ -380,7 +395,8 @@ TEST_F(BadFiles, ADirectoryInPlaceOfTheFileKeepsTheProgramRunningAndIsLeftAlone)
 
     const auto failureBoxCloses = [&](const std::string& when) {
         ASSERT_TRUE(waitFor([&] { return dialogs().size() == 1; }))
-            << when << ": no failure box; " << state() << "\n" << program.log();
+            << when << ": no failure box; " << state() << "\n"
+            << program.log();
         key(x(), "Return");
         ASSERT_TRUE(waitFor([&] { return dialogs().empty(); }))
             << when << ": the failure box did not go at Return; " << state();

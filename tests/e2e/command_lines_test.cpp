@@ -73,10 +73,11 @@ protected:
     // A program that writes where it runs: its physical folder, $PWD and
     // whether QT_QPA_PLATFORM reached it.
     void writeProbe(const std::string& path) {
-        test::writeFile(path, "#!/bin/sh\n{ pwd -P; printf '%s\\n' \"$PWD\" "
-                              "\"${QT_QPA_PLATFORM-unset}\"; } > " +
-                                  work_.file("part") + " && mv " + work_.file("part") + " " +
-                                  work_.file("ran") + "\n");
+        test::writeFile(path,
+                        "#!/bin/sh\n{ pwd -P; printf '%s\\n' \"$PWD\" "
+                        "\"${QT_QPA_PLATFORM-unset}\"; } > " +
+                            work_.file("part") + " && mv " + work_.file("part") + " " +
+                            work_.file("ran") + "\n");
         ::chmod(path.c_str(), 0755);
     }
 

@@ -44,7 +44,8 @@ class ShiftDrag : public SessionTest, public ::testing::WithParamInterface<Drag>
 
 TEST_P(ShiftDrag, MovesTheEntryAboveTheRowUnderThePointerAndSaves) {
     const Drag drag = GetParam();
-    quorel_ = std::make_unique<QuorelProcess>(x(), QuorelOptions().withQuorelIni(menuFile("ABCDE")));
+    quorel_ =
+        std::make_unique<QuorelProcess>(x(), QuorelOptions().withQuorelIni(menuFile("ABCDE")));
     ASSERT_TRUE(quorel_->waitForStrip()) << "no strip within 20 s\n" << quorel_->log();
     click(x(), 500, 0, Button::Left);
     ASSERT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == fiveRowsAtX500; }))
@@ -53,9 +54,14 @@ TEST_P(ShiftDrag, MovesTheEntryAboveTheRowUnderThePointerAndSaves) {
     // The selection follows the pointer, so the press lands on the row it
     // points at and the release on the row it was moved to. The moves go in
     // steps, as a hand moves.
-    std::vector<std::string> argv = {"xdotool", "mousemove", std::to_string(rowCentreX),
+    std::vector<std::string> argv = {"xdotool",
+                                     "mousemove",
+                                     std::to_string(rowCentreX),
                                      std::to_string(rowCentreY(drag.from)),
-                                     "keydown", "shift", "mousedown", "1"};
+                                     "keydown",
+                                     "shift",
+                                     "mousedown",
+                                     "1"};
     const int from = rowCentreY(drag.from), to = rowCentreY(drag.onto);
     for (int step = 1; step <= 4; ++step)
         argv.insert(argv.end(), {"mousemove", std::to_string(rowCentreX),
@@ -72,8 +78,8 @@ TEST_P(ShiftDrag, MovesTheEntryAboveTheRowUnderThePointerAndSaves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ShiftDrag,
-                         ::testing::Values(Drag{1, 3, "ACBDE"},  // downwards: above the target
-                                           Drag{3, 1, "ADBCE"},  // upwards
+                         ::testing::Values(Drag{1, 3, "ACBDE"},   // downwards: above the target
+                                           Drag{3, 1, "ADBCE"},   // upwards
                                            Drag{4, 0, "EABCD"}),  // last onto first
                          [](const auto& test) {
                              return "Row" + std::to_string(test.param.from) + "OntoRow" +

@@ -49,7 +49,8 @@ std::optional<WindowId> inputDialog(const XSession& x) {
 // The panel's context menu: a shown window of the program that is transient
 // for the panel.
 std::optional<WindowId> contextMenu(const XSession& x, WindowId panel) {
-    const CommandResult result = x.tool({"xdotool", "search", "--onlyvisible", "--class", "quorel"});
+    const CommandResult result =
+        x.tool({"xdotool", "search", "--onlyvisible", "--class", "quorel"});
     std::istringstream lines(result.output);
     for (std::string line; std::getline(lines, line);) {
         if (line.empty()) continue;
@@ -112,10 +113,9 @@ protected:
         EXPECT_TRUE(waitFor([&] {
             panel = findWindow(x(), panelTitle, Visibility::Viewable);
             return panel && focusedWindow(x()) == *panel;
-        })) << "the focus is on " << hex(focusedWindow(x()).value_or(0)) << ", the panel is "
-            << hex(panel.value_or(0));
+        })) << "the focus is on "
+            << hex(focusedWindow(x()).value_or(0)) << ", the panel is " << hex(panel.value_or(0));
     }
-
 
     void expectFile(const std::string& expected) {
         waitFor([&] { return quorel_->readConfigFile("QUOREL.INI") == expected; });
@@ -132,7 +132,8 @@ protected:
             return panel && geometryOf(x(), *panel) == oneRowAtX500;
         });
         if (!atRest) {
-            ADD_FAILURE() << "expected the panel at rest, " << oneRowAtX500 << "; " << panelState(x());
+            ADD_FAILURE() << "expected the panel at rest, " << oneRowAtX500 << "; "
+                          << panelState(x());
             return 0;
         }
         return *panel;
@@ -150,11 +151,10 @@ protected:
         }
         const auto place = geometryOf(x(), *menu);
         EXPECT_TRUE(place && place->x == pointerX - 6 && place->y == pointerY - 6)
-            << "the context menu is at " << described(place)
-            << ", the pointer at (" << pointerX << ", " << pointerY << ")";
+            << "the context menu is at " << described(place) << ", the pointer at (" << pointerX
+            << ", " << pointerY << ")";
         return *menu;
     }
-
 };
 
 class EditKeys : public UnderEachWindowManager<EditKeysSession> {};
@@ -171,7 +171,8 @@ TEST_P(EditKeys, MiddleClickOnAnEmptyMenu2AsksForTheFirstEntryAndStoresIt) {
     const auto client = geometryOf(x(), textDialog);
     const auto frame = frameOf(x(), textDialog);
     ASSERT_TRUE(client && frame);
-    const int clientCentreX = client->x + client->width / 2, clientCentreY = client->y + client->height / 2;
+    const int clientCentreX = client->x + client->width / 2,
+              clientCentreY = client->y + client->height / 2;
     const int frameCentreY = frame->y + frame->height / 2;
     EXPECT_NEAR(clientCentreX, 512, 2) << "dialog " << *client << ", frame " << *frame;
     EXPECT_TRUE(std::min(clientCentreY, frameCentreY) - 2 <= 384 &&
@@ -187,7 +188,8 @@ TEST_P(EditKeys, MiddleClickOnAnEmptyMenu2AsksForTheFirstEntryAndStoresIt) {
 
     expectFile(options + "[MENU2]\r\nHello=xmessage hello world\r\n");
     EXPECT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == oneRowAtX500; }))
-        << "expected the panel with its one row at rest, " << oneRowAtX500 << "; " << panelState(x());
+        << "expected the panel with its one row at rest, " << oneRowAtX500 << "; "
+        << panelState(x());
     expectFocusOnThePanel();
 }
 
@@ -264,19 +266,43 @@ struct DialogRun {
 const WindowGeometry twoRowsAtX500{400, 1, 200, 44};
 
 const DialogRun dialogRuns[] = {
-    {"ChangeByKeys", "equal", {"Greeting", "xmessage hi"}, false,
-     options + "[MENU2]\r\nGreeting=xmessage hi\r\n", oneRowAtX500},
-    {"AddBefore", "plus", {"First", "xmessage first"}, false,
-     options + "[MENU2]\r\nFirst=xmessage first\r\nHello=xmessage hello\r\n", twoRowsAtX500},
-    {"AddAtTheEnd", "underscore", {"Last", "xmessage last"}, false,
-     options + "[MENU2]\r\nHello=xmessage hello\r\nLast=xmessage last\r\n", twoRowsAtX500},
-    {"AddWithTheProgramPicker", "plus", {"Picked", "?"}, true,
-     options + "[MENU2]\r\nPicked=\r\nHello=xmessage hello\r\n", twoRowsAtX500},
+    {"ChangeByKeys",
+     "equal",
+     {"Greeting", "xmessage hi"},
+     false,
+     options + "[MENU2]\r\nGreeting=xmessage hi\r\n",
+     oneRowAtX500},
+    {"AddBefore",
+     "plus",
+     {"First", "xmessage first"},
+     false,
+     options + "[MENU2]\r\nFirst=xmessage first\r\nHello=xmessage hello\r\n",
+     twoRowsAtX500},
+    {"AddAtTheEnd",
+     "underscore",
+     {"Last", "xmessage last"},
+     false,
+     options + "[MENU2]\r\nHello=xmessage hello\r\nLast=xmessage last\r\n",
+     twoRowsAtX500},
+    {"AddWithTheProgramPicker",
+     "plus",
+     {"Picked", "?"},
+     true,
+     options + "[MENU2]\r\nPicked=\r\nHello=xmessage hello\r\n",
+     twoRowsAtX500},
     // Deleting the only entry asks for a first one at once: three dialogs.
-    {"DeleteTheOnlyEntryAndAddAnother", "minus", {"", "New", "xmessage new"}, false,
-     options + "[MENU2]\r\nNew=xmessage new\r\n", oneRowAtX500},
-    {"WorkingDirectory", "bar", {"/tmp"}, false,
-     options + "[WORKDIRECTORY]\r\nxmessage hello=/tmp\r\n[MENU2]\r\nHello=xmessage hello\r\n", oneRowAtX500},
+    {"DeleteTheOnlyEntryAndAddAnother",
+     "minus",
+     {"", "New", "xmessage new"},
+     false,
+     options + "[MENU2]\r\nNew=xmessage new\r\n",
+     oneRowAtX500},
+    {"WorkingDirectory",
+     "bar",
+     {"/tmp"},
+     false,
+     options + "[WORKDIRECTORY]\r\nxmessage hello=/tmp\r\n[MENU2]\r\nHello=xmessage hello\r\n",
+     oneRowAtX500},
 };
 
 class DialogFocus : public EditKeysSession,

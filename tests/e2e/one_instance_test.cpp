@@ -44,7 +44,9 @@ protected:
         quorel_ = std::make_unique<QuorelProcess>(x(), QuorelOptions().withQuorelIni(kMenus));
         ASSERT_TRUE(quorel_->waitForStrip()) << "no strip within 20 s\n" << quorel_->log();
     }
-    bool panelRestsAt(const WindowGeometry& place) const { return shownGeometry(x(), kPanel) == place; }
+    bool panelRestsAt(const WindowGeometry& place) const {
+        return shownGeometry(x(), kPanel) == place;
+    }
     bool panelHidden() const { return !findWindow(x(), kPanel, Visibility::Viewable); }
     std::string panelState() const {
         const auto geometry = shownGeometry(x(), kPanel);
@@ -91,7 +93,8 @@ TEST_F(OneInstance, TwoStartsAtTheSameMomentGiveOneInstance) {
                             .inheritFd = -1});
     // One of the two ends at once with 0; the other keeps running with its strip.
     ASSERT_TRUE(waitFor([&] { return !quorel_->running() || !twin.running(); }))
-        << "both kept running\n" << quorel_->log();
+        << "both kept running\n"
+        << quorel_->log();
     const auto ended = !quorel_->running() ? quorel_->exitStatus() : twin.exitStatus();
     ASSERT_TRUE(ended);
     EXPECT_TRUE(ended->exitedWith(0)) << ended->describe();
@@ -189,15 +192,16 @@ TEST_P(RefusedLines, OneLineOnStandardErrorExitTwoAndNothingSent) {
     EXPECT_TRUE(waitFor([&] { return panelRestsAt(kMenu1ByKey); })) << panelState();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , RefusedLines,
-    ::testing::Values(RefusedLine{"MenuZero", {"--menu", "0"}}, RefusedLine{"MenuFour", {"--menu", "4"}},
-                      RefusedLine{"MenuX", {"--menu", "x"}}, RefusedLine{"MenuThree2", {"--menu", "3x"}},
-                      RefusedLine{"MenuWithoutNumber", {"--menu"}},
-                      RefusedLine{"UnknownOption", {"--frobnicate"}},
-                      RefusedLine{"AnArgument", {"menu1"}},
-                      RefusedLine{"MenuAndQuit", {"--menu", "3", "--quit"}}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(, RefusedLines,
+                         ::testing::Values(RefusedLine{"MenuZero", {"--menu", "0"}},
+                                           RefusedLine{"MenuFour", {"--menu", "4"}},
+                                           RefusedLine{"MenuX", {"--menu", "x"}},
+                                           RefusedLine{"MenuThree2", {"--menu", "3x"}},
+                                           RefusedLine{"MenuWithoutNumber", {"--menu"}},
+                                           RefusedLine{"UnknownOption", {"--frobnicate"}},
+                                           RefusedLine{"AnArgument", {"menu1"}},
+                                           RefusedLine{"MenuAndQuit", {"--menu", "3", "--quit"}}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // --- sockets left behind, and other users -----------------------------------
 
@@ -291,7 +295,8 @@ TEST_F(OneInstance, ASocketOfAnotherUserIsRefusedAndNothingIsSentToIt) {
     EXPECT_EQ(strips(), 0u);
     EXPECT_EQ(listener.received(), "") << "something reached the other user's socket";
     struct stat info {};
-    EXPECT_EQ(::lstat(quorel_->socketPath().c_str(), &info), 0) << "the other user's socket was removed";
+    EXPECT_EQ(::lstat(quorel_->socketPath().c_str(), &info), 0)
+        << "the other user's socket was removed";
     quorel_.reset();
 }
 
@@ -357,9 +362,15 @@ TEST_F(OneInstance, GarbageSilenceAndAFloodOnTheSocketLeaveItRunningAndResponsiv
     std::vector<int> held;
     for (int i = 0; i < 100; ++i)
         if (auto fd = connectTo(quorel_->socketPath())) held.push_back(*fd);
-    const std::vector<std::string> garbage = {
-        std::string("\0\xff\x01menu 1\n", 10), "menu 1 \n", "MENU 1\n", "menu 1\nquit\n",
-        "quit", "run xterm\n", std::string(5000, 'A'), "menu 01\n", "quit\r\n"};
+    const std::vector<std::string> garbage = {std::string("\0\xff\x01menu 1\n", 10),
+                                              "menu 1 \n",
+                                              "MENU 1\n",
+                                              "menu 1\nquit\n",
+                                              "quit",
+                                              "run xterm\n",
+                                              std::string(5000, 'A'),
+                                              "menu 01\n",
+                                              "quit\r\n"};
     for (size_t i = 0; i < garbage.size() && i < held.size(); ++i)
         (void)::send(held[i], garbage[i].data(), garbage[i].size(), MSG_NOSIGNAL);
 

@@ -102,7 +102,6 @@ protected:
         }
     }
 
-
     std::string menuFileNow() const { return quorel_->readConfigFile("QUOREL.INI"); }
 
     bool recorded(const std::string& command) const {

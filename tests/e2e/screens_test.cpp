@@ -68,17 +68,20 @@ TEST_F(Screens, TheStripFollowsAModeSwitchDownAndUpAndThePanelStaysOnTheScreen) 
     click(x(), 1000, 0, Button::Left);
     ASSERT_TRUE(waitFor([&] { return panelAt({824, 1, 200, 28}); })) << describedPanel(x());
 
-    xrandr({"--newmode", "800x600_quorel", "40", "800", "840", "968", "1056", "600", "601", "605", "628"});
+    xrandr({"--newmode", "800x600_quorel", "40", "800", "840", "968", "1056", "600", "601", "605",
+            "628"});
     xrandr({"--addmode", "screen", "800x600_quorel"});
     xrandr({"--output", "screen", "--mode", "800x600_quorel"});
-    EXPECT_TRUE(waitFor([&] { return stripPlaces(x()) == std::vector<WindowGeometry>{{0, 0, 800, 1}}; }))
-        << describedStrips(x());
+    EXPECT_TRUE(waitFor([&] {
+        return stripPlaces(x()) == std::vector<WindowGeometry>{{0, 0, 800, 1}};
+    })) << describedStrips(x());
     // Kept on the screen by the rule of showing: its right edge on the screen's.
     EXPECT_TRUE(waitFor([&] { return panelAt({600, 1, 200, 28}); })) << describedPanel(x());
 
     xrandr({"--output", "screen", "--mode", "1024x768"});
-    EXPECT_TRUE(waitFor([&] { return stripPlaces(x()) == std::vector<WindowGeometry>{{0, 0, 1024, 1}}; }))
-        << describedStrips(x());
+    EXPECT_TRUE(waitFor([&] {
+        return stripPlaces(x()) == std::vector<WindowGeometry>{{0, 0, 1024, 1}};
+    })) << describedStrips(x());
     // The whole new edge is hot: a click at its far right drops the menu there.
     click(x(), 1020, 0, Button::Left);
     EXPECT_TRUE(waitFor([&] { return panelAt({824, 1, 200, 28}); })) << describedPanel(x());
@@ -120,8 +123,10 @@ TEST_F(TwoMonitors, EachTopEdgeIsHotAndThePanelDropsOnTheMonitorOfTheTrigger) {
                          Case{"at the left monitor's right edge", 1020, 824}}) {
         activate(x(), other.window());
         click(x(), c.x, 0, Button::Left);
-        EXPECT_TRUE(waitFor([&] { return panelAt({c.left, 1, 200, 28}); }))
-            << c.what << ": " << describedPanel(x());
+        EXPECT_TRUE(waitFor([&] {
+            return panelAt({c.left, 1, 200, 28});
+        })) << c.what
+            << ": " << describedPanel(x());
         key(x(), "Escape");
         ASSERT_TRUE(waitFor([&] { return !findWindow(x(), kPanel); })) << c.what;
     }
@@ -131,8 +136,10 @@ TEST_F(TwoMonitors, EachTopEdgeIsHotAndThePanelDropsOnTheMonitorOfTheTrigger) {
         activate(x(), other.window());
         mouseMove(x(), pointerX, 400);
         ASSERT_TRUE(quorel_->command({"--menu", "1"}).ok());
-        EXPECT_TRUE(waitFor([&] { return panelAt({left, 1, 200, 28}); }))
-            << "pointer at x " << pointerX << ": " << describedPanel(x());
+        EXPECT_TRUE(waitFor([&] {
+            return panelAt({left, 1, 200, 28});
+        })) << "pointer at x "
+            << pointerX << ": " << describedPanel(x());
         key(x(), "Escape");
         ASSERT_TRUE(waitFor([&] { return !findWindow(x(), kPanel); }));
     }
@@ -140,8 +147,9 @@ TEST_F(TwoMonitors, EachTopEdgeIsHotAndThePanelDropsOnTheMonitorOfTheTrigger) {
     // The monitors joined again: one strip across the whole edge.
     xrandr({"--delmonitor", "right"});
     xrandr({"--delmonitor", "left"});
-    EXPECT_TRUE(waitFor([&] { return stripPlaces(x()) == std::vector<WindowGeometry>{{0, 0, 2048, 1}}; }))
-        << describedStrips(x());
+    EXPECT_TRUE(waitFor([&] {
+        return stripPlaces(x()) == std::vector<WindowGeometry>{{0, 0, 2048, 1}};
+    })) << describedStrips(x());
 }
 
 // --- a menu taller than the screen ------------------------------------------------
@@ -152,7 +160,8 @@ protected:
     std::string menus(const std::string& folder) const {
         std::string text = "[OPTIONS]\r\nAbout=0\r\nSpeed=100\r\n[MENU1]\r\n";
         for (int row = 1; row <= 200; ++row)
-            text += "Row " + std::to_string(row) + "=touch " + folder + "/ran-" + std::to_string(row) + "\r\n";
+            text += "Row " + std::to_string(row) + "=touch " + folder + "/ran-" +
+                    std::to_string(row) + "\r\n";
         return text;
     }
     std::vector<std::string> ran(const std::string& folder) const {

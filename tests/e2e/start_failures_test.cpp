@@ -119,23 +119,31 @@ TEST_P(StartFailures, TheFailureIsShownAndTheStartGoesOn) {
     if (!prepared) GTEST_SKIP() << "this file system keeps no immutable flag";
     const std::string home = quorel_->home();
 
-    ASSERT_TRUE(waitFor([&] {
-        for (const WindowId window : findWindows(x(), "Quorel")) {
-            if (geometryOf(x(), window) == stripPlace) {
-                strip_ = window;
-                return true;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const WindowId window : findWindows(x(), "Quorel")) {
+                if (geometryOf(x(), window) == stripPlace) {
+                    strip_ = window;
+                    return true;
+                }
             }
-        }
-        return false;
-    }, 20s)) << "no strip within 20 s\n" << log();
+            return false;
+        },
+        20s))
+        << "no strip within 20 s\n"
+        << log();
 
     // The failure box, and nothing of the start after it while it is open.
     WindowId box = 0;
-    ASSERT_TRUE(waitFor([&] {
-        const std::vector<WindowId> shown = dialogs();
-        if (shown.size() == 1) box = shown.front();
-        return box != 0;
-    }, 10s)) << "no failure box; " << state() << "\n" << log();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const std::vector<WindowId> shown = dialogs();
+            if (shown.size() == 1) box = shown.front();
+            return box != 0;
+        },
+        10s))
+        << "no failure box; " << state() << "\n"
+        << log();
     EXPECT_FALSE(findWindow(x(), aboutTitle)) << "the About box came before the failure box went";
     EXPECT_TRUE(quorel_->running()) << quorel_->exitStatus()->describe() << "\n" << log();
 
@@ -149,7 +157,8 @@ TEST_P(StartFailures, TheFailureIsShownAndTheStartGoesOn) {
     // file is written and the About box shown. The window manager may hand
     // the focus back to the other program a moment later, which closes it.
     ASSERT_TRUE(quorel_->waitForConfigFile("QUOREL.INI"))
-        << "the start-up step did not run after the failure box; " << state() << "\n" << log();
+        << "the start-up step did not run after the failure box; " << state() << "\n"
+        << log();
     ASSERT_TRUE(quorel_->running()) << quorel_->exitStatus()->describe() << "\n" << log();
     if (waitFor([&] { return findWindow(x(), aboutTitle).has_value(); }, 2s)) {
         click(x(), 512, 384, Button::Left);
@@ -159,7 +168,8 @@ TEST_P(StartFailures, TheFailureIsShownAndTheStartGoesOn) {
 
     click(x(), 500, 0, Button::Left);
     EXPECT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == menu1AtX500; }))
-        << "a click on the strip dropped no menu 1 at x = 500; " << state() << "\n" << log();
+        << "a click on the strip dropped no menu 1 at x = 500; " << state() << "\n"
+        << log();
     EXPECT_TRUE(dialogs().empty()) << state();
     EXPECT_TRUE(isViewable(x(), strip_));
 

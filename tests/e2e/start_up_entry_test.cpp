@@ -23,8 +23,8 @@ std::string programPath() { return std::filesystem::canonical(QUOREL_BINARY).str
 bool plainExecArgument(const std::string& path) {
     for (const char c : path) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '/' || c == '.' || c == '_' ||
-                           c == '-' || c == '+';
+                           (c >= '0' && c <= '9') || c == '/' || c == '.' || c == '_' || c == '-' ||
+                           c == '+';
         if (!plain) return false;
     }
     return !path.empty();
@@ -48,13 +48,12 @@ class StartUpEntry : public SessionTest {
 protected:
     void start(QuorelOptions options) {
         quorel_ = std::make_unique<QuorelProcess>(*x_, std::move(options));
-        ASSERT_TRUE(quorel_->waitForStrip())
-            << "no window \"Quorel\" was shown within 20 s\n" << quorel_->log();
+        ASSERT_TRUE(quorel_->waitForStrip()) << "no window \"Quorel\" was shown within 20 s\n"
+                                             << quorel_->log();
     }
 
     std::string autostartDirectory() const { return quorel_->home() + "/.config/autostart"; }
     std::string autostartEntry() const { return autostartDirectory() + "/quorel.desktop"; }
-
 };
 
 TEST_F(StartUpEntry, FirstStartWritesTheLoadLineAndTheAutostartEntry) {
@@ -67,7 +66,8 @@ TEST_F(StartUpEntry, FirstStartWritesTheLoadLineAndTheAutostartEntry) {
     EXPECT_EQ(quorel_->readConfigFile("WIN.INI"), expectedWinIni);
 
     ASSERT_TRUE(waitFor([&] { return test::exists(autostartEntry()); }, 10s))
-        << "no " << autostartEntry() << "\n" << quorel_->log();
+        << "no " << autostartEntry() << "\n"
+        << quorel_->log();
     const std::string entry = test::readFile(autostartEntry());
     ASSERT_TRUE(plainExecArgument(path)) << "the build path " << path << " would be quoted";
     EXPECT_EQ(desktopValue(entry, "Exec"), path) << entry;
@@ -76,7 +76,8 @@ TEST_F(StartUpEntry, FirstStartWritesTheLoadLineAndTheAutostartEntry) {
     const CommandResult validation =
         run({"desktop-file-validate", autostartEntry()}, Environment(), 20s);
     EXPECT_TRUE(validation.ok()) << validation.status.describe() << "\n"
-                                 << validation.output << validation.errors << "\n" << entry;
+                                 << validation.output << validation.errors << "\n"
+                                 << entry;
     EXPECT_EQ(validation.output + validation.errors, "") << "desktop-file-validate complains";
 }
 
@@ -100,7 +101,8 @@ TEST_P(AutoLoadOff, TouchesNeitherTheLoadLineNorTheAutostartEntry) {
     // The About box shows at the first tick after the strip is created, so
     // once it is up the start-up entry has had its turn.
     EXPECT_TRUE(waitFor([&] { return shownGeometry(*x_, "About Quorel").has_value(); }, 10s))
-        << "the About box did not show\n" << quorel_->log();
+        << "the About box did not show\n"
+        << quorel_->log();
     ASSERT_TRUE(quorel_->waitForConfigFile("QUOREL.INI"));
 
     EXPECT_EQ(quorel_->readConfigFile("WIN.INI"), GetParam().winIni);
@@ -109,12 +111,11 @@ TEST_P(AutoLoadOff, TouchesNeitherTheLoadLineNorTheAutostartEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     , AutoLoadOff,
-    ::testing::Values(
-        SwitchedOff{"InQuorelIni", "[OPTIONS]\r\nAutoLoad=0\r\n[MENU1]\r\nA=a\r\n",
-                    "[windows]\r\nload=xclock /old/place/quorel\r\n"},
-        // No QUOREL.INI yet: a first start, whose default file has no AutoLoad.
-        SwitchedOff{"InWinIni", std::nullopt,
-                    "[QUOREL]\r\nAutoLoad=0\r\n\r\n[WINDOWS]\r\nLoad=xclock\r\n"}),
+    ::testing::Values(SwitchedOff{"InQuorelIni", "[OPTIONS]\r\nAutoLoad=0\r\n[MENU1]\r\nA=a\r\n",
+                                  "[windows]\r\nload=xclock /old/place/quorel\r\n"},
+                      // No QUOREL.INI yet: a first start, whose default file has no AutoLoad.
+                      SwitchedOff{"InWinIni", std::nullopt,
+                                  "[QUOREL]\r\nAutoLoad=0\r\n\r\n[WINDOWS]\r\nLoad=xclock\r\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

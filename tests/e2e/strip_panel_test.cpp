@@ -42,8 +42,9 @@ const std::string defaultMenuFile =
 
 // The same menus with the About box switched off, so that it cannot take
 // the activation or cover the panel.
-const std::string menusWithoutAbout = "[OPTIONS]\r\nAbout=0\r\nSpeed=50\r\n" +
-                                      defaultMenuFile.substr(std::string("[OPTIONS]\r\nSpeed=50\r\n").size());
+const std::string menusWithoutAbout =
+    "[OPTIONS]\r\nAbout=0\r\nSpeed=50\r\n" +
+    defaultMenuFile.substr(std::string("[OPTIONS]\r\nSpeed=50\r\n").size());
 
 const std::string panelTitle = "Quorel menu";
 const WindowGeometry menu1AtX500{400, 1, 200, 28};  // one row: 16 + 12
@@ -61,7 +62,9 @@ protected:
 
     void startWithMenus() { start(QuorelOptions().withQuorelIni(menusWithoutAbout)); }
 
-    bool panelRestsAt(const WindowGeometry& place) const { return shownGeometry(x(), panelTitle) == place; }
+    bool panelRestsAt(const WindowGeometry& place) const {
+        return shownGeometry(x(), panelTitle) == place;
+    }
     bool panelHidden() const { return !findWindow(x(), panelTitle, Visibility::Viewable); }
 
     WindowId strip_ = 0;
@@ -85,7 +88,8 @@ TEST_P(FirstStartWritesDefaultFile, ExactBytes) {
     options.makeConfigDirectory = GetParam().configDirectoryExists;
     ASSERT_NO_FATAL_FAILURE(start(options));
     ASSERT_TRUE(quorel_->waitForConfigFile("QUOREL.INI"))
-        << "no QUOREL.INI in " << quorel_->configDirectory() << "\n" << quorel_->log();
+        << "no QUOREL.INI in " << quorel_->configDirectory() << "\n"
+        << quorel_->log();
     waitFor([&] { return quorel_->readConfigFile("QUOREL.INI") == defaultMenuFile; });
     const std::string written = quorel_->readConfigFile("QUOREL.INI");
     EXPECT_EQ(written, defaultMenuFile) << "written:\n" << shown(written);
@@ -105,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(, FirstStartWritesDefaultFile,
 TEST_P(StripPanel, StripLiesAlongTheTopEdgeAboveAMaximisedWindow) {
     ASSERT_NO_FATAL_FAILURE(startWithMenus());
     EXPECT_EQ(geometryOf(x(), strip_), (WindowGeometry{0, 0, 1024, 1}));
-    EXPECT_EQ(propertyList(x(), strip_, "WM_CLASS"), (std::vector<std::string>{"quorel", "Quorel"}));
+    EXPECT_EQ(propertyList(x(), strip_, "WM_CLASS"),
+              (std::vector<std::string>{"quorel", "Quorel"}));
     const auto types = propertyList(x(), strip_, "_NET_WM_WINDOW_TYPE");
     EXPECT_NE(std::find(types.begin(), types.end(), "_NET_WM_WINDOW_TYPE_DOCK"), types.end())
         << "window types: " << ::testing::PrintToString(types);

@@ -49,14 +49,18 @@ protected:
         const auto stacking = stackingOrder(x());
         const auto stripAt = std::find(stacking.begin(), stacking.end(), strip_);
         const auto otherAt = std::find(stacking.begin(), stacking.end(), other);
-        if (stripAt == stacking.end() || otherAt == stacking.end() || stripAt < otherAt) return false;
+        if (stripAt == stacking.end() || otherAt == stacking.end() || stripAt < otherAt)
+            return false;
         return pixelAt(x(), 500, 0) == (Rgb{0, 0, 0});
     }
     std::string stripState() const {
         std::ostringstream text;
         const auto geometry = geometryOf(x(), strip_);
         text << "the strip is " << (isViewable(x(), strip_) ? "shown" : "not shown") << " at ";
-        if (geometry) text << *geometry; else text << "nowhere";
+        if (geometry)
+            text << *geometry;
+        else
+            text << "nowhere";
         return text.str();
     }
 
@@ -92,7 +96,8 @@ TEST_P(WindowManagerChanges, StripComesBackAndAShowingPanelStillGoes) {
     ASSERT_NO_FATAL_FAILURE(start());
     activate(x(), other.window());
     click(x(), 500, 0, Button::Left);
-    ASSERT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == menu1AtX500; })) << panelState();
+    ASSERT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == menu1AtX500; }))
+        << panelState();
 
     if (change.replacement)
         x_->replaceWindowManager(*change.replacement);
@@ -116,13 +121,14 @@ TEST_P(WindowManagerChanges, StripComesBackAndAShowingPanelStillGoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     , WindowManagerChanges,
-    ::testing::Values(Change{"OpenboxReplacedByXfwm4", WindowManager::Openbox, WindowManager::Xfwm4},
-                      Change{"Xfwm4ReplacedByOpenbox", WindowManager::Xfwm4, WindowManager::Openbox},
-                      Change{"OpenboxReplacedByItself", WindowManager::Openbox, WindowManager::Openbox},
-                      Change{"Xfwm4ReplacedByItself", WindowManager::Xfwm4, WindowManager::Xfwm4},
-                      Change{"IcewmReplacedByOpenbox", WindowManager::Icewm, WindowManager::Openbox},
-                      Change{"OpenboxRestarts", WindowManager::Openbox, std::nullopt},
-                      Change{"IcewmRestarts", WindowManager::Icewm, std::nullopt}),
+    ::testing::Values(
+        Change{"OpenboxReplacedByXfwm4", WindowManager::Openbox, WindowManager::Xfwm4},
+        Change{"Xfwm4ReplacedByOpenbox", WindowManager::Xfwm4, WindowManager::Openbox},
+        Change{"OpenboxReplacedByItself", WindowManager::Openbox, WindowManager::Openbox},
+        Change{"Xfwm4ReplacedByItself", WindowManager::Xfwm4, WindowManager::Xfwm4},
+        Change{"IcewmReplacedByOpenbox", WindowManager::Icewm, WindowManager::Openbox},
+        Change{"OpenboxRestarts", WindowManager::Openbox, std::nullopt},
+        Change{"IcewmRestarts", WindowManager::Icewm, std::nullopt}),
     [](const auto& change) { return std::string(change.param.name); });
 
 // A window manager still starting up took the strip's map request and did
@@ -144,15 +150,21 @@ TEST_P(DroppedMapRequest, StripIsShownWithinTwoSecondsOfAWindowManagerBeingReady
                                  .logFile = scratch.file("dropper.log"),
                                  .workDirectory = {},
                                  .inheritFd = -1});
-    ASSERT_TRUE(waitFor([&] { return test::readFile(scratch.file("dropper.log")).find("ready") != std::string::npos; }))
-        << test::readFile(scratch.file("dropper.log"));
+    ASSERT_TRUE(waitFor([&] {
+        return test::readFile(scratch.file("dropper.log")).find("ready") != std::string::npos;
+    })) << test::readFile(scratch.file("dropper.log"));
 
     quorel_ = std::make_unique<QuorelProcess>(x(), QuorelOptions().withQuorelIni(menus));
     std::optional<WindowId> strip;
-    ASSERT_TRUE(waitFor([&] {
-        strip = findWindow(x(), "Quorel", Visibility::Any);
-        return strip && test::readFile(scratch.file("dropper.log")).find("dropped") != std::string::npos;
-    }, 20s)) << "the program asked for no map\n" << quorel_->log();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            strip = findWindow(x(), "Quorel", Visibility::Any);
+            return strip &&
+                   test::readFile(scratch.file("dropper.log")).find("dropped") != std::string::npos;
+        },
+        20s))
+        << "the program asked for no map\n"
+        << quorel_->log();
     strip_ = *strip;
     EXPECT_FALSE(isViewable(x(), strip_)) << "the request was dropped, yet the strip shows";
     dropper->stop();
@@ -161,7 +173,9 @@ TEST_P(DroppedMapRequest, StripIsShownWithinTwoSecondsOfAWindowManagerBeingReady
     const auto ready = std::chrono::steady_clock::now();
     EXPECT_TRUE(waitFor([&] { return stripOnTop(other.window()); }, 2s))
         << stripState() << " "
-        << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ready).count()
+        << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 ready)
+               .count()
         << " ms after the window manager was ready";
     ASSERT_NO_FATAL_FAILURE(expectMenusDrop(other.window()));
 }

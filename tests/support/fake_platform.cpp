@@ -13,7 +13,9 @@
 namespace quorel::test {
 
 FakePlatform::FakePlatform(std::string windowsDir)
-    : home(windowsDir), autostartDir(windowsDir + "/autostart"), windowsDir_(std::move(windowsDir)) {}
+    : home(windowsDir),
+      autostartDir(windowsDir + "/autostart"),
+      windowsDir_(std::move(windowsDir)) {}
 
 void FakePlatform::answer(const std::string& prompt, const std::string& text) {
     script_.push_back({prompt, true, text});
@@ -75,7 +77,9 @@ std::vector<ScreenArea> FakePlatform::screens() {
     return {ScreenArea{0, 0, width, height}};
 }
 ScreenPoint FakePlatform::pointerPosition() { return pointer; }
-void FakePlatform::watchScreens(std::function<void()> changed) { screensChanged_ = std::move(changed); }
+void FakePlatform::watchScreens(std::function<void()> changed) {
+    screensChanged_ = std::move(changed);
+}
 void FakePlatform::changeScreens(std::vector<ScreenArea> areas) {
     monitors = std::move(areas);
     if (screensChanged_) screensChanged_();

@@ -53,7 +53,8 @@ TEST(EditCommand, OpensTheMenuFileByItsFullPathQuoted) {
     EXPECT_EQ(editMenuFileCommand("/home/u/.config/quorel"),
               "xdg-open '/home/u/.config/quorel/QUOREL.INI'");
     // Whatever the folder is called, the editor is given exactly that file.
-    for (const std::string folder : {"/home/u/my config", "/x/it's", "/x/$HOME;rm -rf ~", "/x/a\\b"}) {
+    for (const std::string folder :
+         {"/home/u/my config", "/x/it's", "/x/$HOME;rm -rf ~", "/x/a\\b"}) {
         const auto words = splitCommandWords(editMenuFileCommand(folder));
         ASSERT_TRUE(words) << folder;
         EXPECT_EQ(*words, (std::vector<std::string>{"xdg-open", folder + "/QUOREL.INI"}));
@@ -121,8 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         PartsCase{"~/bin/backup.sh", "/home/u/bin/backup.sh", "/home/u/bin/.", "sh"},
         PartsCase{"$HOME/bin/backup.sh", "/home/u/bin/backup.sh", "/home/u/bin/.", "sh"},
         PartsCase{"${HOME}/bin/backup.sh -v", "/home/u/bin/backup.sh", "/home/u/bin/.", "sh"},
-        PartsCase{"~", "/home/u", "/home/.", ""}, PartsCase{"~bob/run", "/home/bob/run", "/home/bob/.", ""},
-        PartsCase{"~nobody-of-quorel/run", "~nobody-of-quorel/run", "/home/u/~nobody-of-quorel/.", ""},
+        PartsCase{"~", "/home/u", "/home/.", ""},
+        PartsCase{"~bob/run", "/home/bob/run", "/home/bob/.", ""},
+        PartsCase{"~nobody-of-quorel/run", "~nobody-of-quorel/run", "/home/u/~nobody-of-quorel/.",
+                  ""},
         PartsCase{"$TOOLS/run.sh", "/opt/tools/run.sh", "/opt/tools/.", "sh"},
         PartsCase{"\"$HOME\"/my\\ bin/x", "/home/u/my bin/x", "/home/u/my bin/.", ""},
         PartsCase{"$UNSET_OF_QUOREL/x", "/x", "/.", ""}, PartsCase{"$EMPTY", "", "/home/u", ""},
@@ -132,21 +135,21 @@ INSTANTIATE_TEST_SUITE_P(
         // quoted or escaped, ~ and $ are plain characters
         PartsCase{"'~/x'", "~/x", "/home/u/~/.", ""}, PartsCase{"\\~/x", "~/x", "/home/u/~/.", ""},
         PartsCase{"'$HOME'/x", "$HOME/x", "/home/u/$HOME/.", ""},
-        PartsCase{"~\"/x\"", "~/x", "/home/u/~/.", ""},
-        PartsCase{"a$", "a$", "/home/u", ""},
+        PartsCase{"~\"/x\"", "~/x", "/home/u/~/.", ""}, PartsCase{"a$", "a$", "/home/u", ""},
         // a line with shell syntax names the program of its first command
         PartsCase{"LANG=C ~/bin/x.sh", "/home/u/bin/x.sh", "/home/u/bin/.", "sh"},
         PartsCase{"~/bin/x; echo done", "/home/u/bin/x", "/home/u/bin/.", ""},
         PartsCase{"~/bin/x>log", "/home/u/bin/x", "/home/u/bin/.", ""},
         PartsCase{"cd /tmp && ls", "cd", "/home/u", ""}, PartsCase{"n=0; ls", "", "/home/u", ""},
-        PartsCase{"echo $(date)", "echo", "/home/u", ""},
-        PartsCase{"# note", "", "/home/u", ""}, PartsCase{"prog # it's", "prog", "/home/u", ""},
+        PartsCase{"echo $(date)", "echo", "/home/u", ""}, PartsCase{"# note", "", "/home/u", ""},
+        PartsCase{"prog # it's", "prog", "/home/u", ""},
         // lines that cannot be read
         PartsCase{"touch Bob's.txt", "", "/home/u", "", kUnbalancedQuote},
         PartsCase{"\"/opt/my dir/prog", "", "/home/u", "", kUnbalancedQuote},
         PartsCase{"echo `date", "", "/home/u", "", kUnbalancedQuote},
         PartsCase{"prog arg\\", "", "/home/u", "", "The command line ends in a lone backslash"},
-        PartsCase{std::string("prog\0x", 6), "", "/home/u", "", "The command line holds a NUL byte"},
+        PartsCase{std::string("prog\0x", 6), "", "/home/u", "",
+                  "The command line holds a NUL byte"},
         PartsCase{"${HOME/x", "", "/home/u", "", "The command line has an unbalanced brace"},
         PartsCase{"$(foo x", "", "/home/u", "", "The command line has an unbalanced parenthesis"},
         // a program part that would need a command run to be read

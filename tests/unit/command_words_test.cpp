@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ProgramCase{"A=1; prog", std::nullopt}, ProgramCase{"prog;x", "prog"},
                     ProgramCase{"(prog)", std::nullopt}, ProgramCase{"\"A\"=1 x", "\"A\"=1"},
                     ProgramCase{"1A=2 x", "1A=2"}, ProgramCase{"", std::nullopt},
-                    ProgramCase{"# all a note", std::nullopt}, ProgramCase{"$HOME/a|b", "$HOME/a"}));
+                    ProgramCase{"# all a note", std::nullopt},
+                    ProgramCase{"$HOME/a|b", "$HOME/a"}));
 
 // Names for the picker's property: any bytes but NUL and '/', with the
 // characters the shell reads specially much more often than chance would
@@ -144,7 +145,8 @@ std::string shellReads(const std::string& storedWord) {
     ::close(out[1]);
     std::string text;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
     ::close(out[0]);
     ::waitpid(child, nullptr, 0);
     return text;
@@ -182,7 +184,8 @@ TEST(PickedProgram, ReadsBackAsExactlyThatPathByTheWordRulesAndTheShell) {
         ASSERT_NE(program, nullptr);
         NoEnvironment environment;
         const WordExpansion expanded = expandWord(*program, environment);
-        EXPECT_EQ(expanded.fields, std::vector<std::string>{path}) << testing::PrintToString(stored);
+        EXPECT_EQ(expanded.fields, std::vector<std::string>{path})
+            << testing::PrintToString(stored);
         EXPECT_EQ(environment.lookups, 0) << "expanded " << testing::PrintToString(stored);
         // A path the rules would not read specially stays as it is.
         if (stored == path) {
@@ -195,8 +198,8 @@ TEST(PickedProgram, ReadsBackAsExactlyThatPathByTheWordRulesAndTheShell) {
 }
 
 TEST(PickedProgram, PlainPathsStayAsTheyAre) {
-    for (const std::string path : {"/usr/bin/gimp", "/opt/app-1.2/run_it", "/home/u/bin/x+y,z:w@v%",
-                                   "/home/u/Bücher/ç"}) {
+    for (const std::string path :
+         {"/usr/bin/gimp", "/opt/app-1.2/run_it", "/home/u/bin/x+y,z:w@v%", "/home/u/Bücher/ç"}) {
         EXPECT_EQ(quotedForCommandLine(path), path);
     }
     EXPECT_EQ(quotedForCommandLine("/tmp/x;touch INJECTED;/run"), "'/tmp/x;touch INJECTED;/run'");
@@ -234,7 +237,8 @@ TEST(CommandWords, LinesOfAnyBytesAreReadOrRefusedWithAReason) {
         ASSERT_EQ(again->size(), words.words.size()) << testing::PrintToString(line);
         for (std::size_t i = 0; i < again->size(); ++i) EXPECT_EQ((*again)[i], words.words[i].text);
         NoEnvironment environment;
-        if (const CommandWord* program = programWord(words)) (void)expandWord(*program, environment);
+        if (const CommandWord* program = programWord(words))
+            (void)expandWord(*program, environment);
     }
 }
 

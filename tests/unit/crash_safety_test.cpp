@@ -121,7 +121,7 @@ class CrashSafety : public ::testing::TestWithParam<Ground> {};
 TEST_P(CrashSafety, EveryKillLeavesTheFileBeforeOrAfterTheInterruptedCommit) {
     const Ground ground = GetParam();
     const TempDir menuDir(ground.base);  // holds QUOREL.INI and nothing else
-    const TempDir driverDir;                // the progress page and the driver's error log
+    const TempDir driverDir;             // the progress page and the driver's error log
     const std::string menuFile = menuDir.file(kMenuFileName);
     const std::string progressFile = driverDir.file("progress");
     const std::string errorLog = driverDir.file("stderr");

@@ -37,7 +37,7 @@ TEST_P(DisplayNames, NameTheSocketOfTheDisplay) {
 INSTANTIATE_TEST_SUITE_P(
     , DisplayNames,
     ::testing::Values(DisplayCase{":0", "quorel-_0.socket"},
-                      DisplayCase{":0.0", "quorel-_0.socket"},       // the same display
+                      DisplayCase{":0.0", "quorel-_0.socket"},  // the same display
                       DisplayCase{":1.2", "quorel-_1.socket"},
                       DisplayCase{"host.example:10.0", "quorel-host.example_10.socket"},
                       DisplayCase{"wayland-0", "quorel-wayland-0.socket"},
@@ -165,7 +165,8 @@ TEST(ListeningSocketTest, AnotherUsersSocketIsRefusedAndNotSentTo) {
     const std::string path = dir.file("quorel-x.socket");
     const ListeningSocket socket(path);
     ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(sendRequest(path, Request{Request::Kind::Quit, 0}, 500ms).kind, SendResult::Kind::Foreign);
+    EXPECT_EQ(sendRequest(path, Request{Request::Kind::Quit, 0}, 500ms).kind,
+              SendResult::Kind::Foreign);
     const int pending = ::accept(socket.fd(), nullptr, nullptr);
     EXPECT_LT(pending, 0) << "the client connected to another user's socket";
     ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);  // ours again, so the destructor may remove it
@@ -173,7 +174,8 @@ TEST(ListeningSocketTest, AnotherUsersSocketIsRefusedAndNotSentTo) {
 
 TEST(ListeningSocketTest, NothingListeningMeansNoInstance) {
     const TempDir dir;
-    EXPECT_EQ(sendRequest(dir.file("none.socket"), Request{}, 500ms).kind, SendResult::Kind::NoInstance);
+    EXPECT_EQ(sendRequest(dir.file("none.socket"), Request{}, 500ms).kind,
+              SendResult::Kind::NoInstance);
 }
 
 class RuntimeDirectoryTest : public ::testing::Test {
@@ -182,8 +184,10 @@ protected:
         if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
     }
     ~RuntimeDirectoryTest() override {
-        if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-        else ::unsetenv("XDG_RUNTIME_DIR");
+        if (saved_)
+            ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
     }
     std::optional<std::string> saved_;
 };

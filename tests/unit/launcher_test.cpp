@@ -211,18 +211,21 @@ TEST_F(Launcher, ShellLineChildHasOnlyItsStandardDescriptors) {
 
 TEST_F(Launcher, RelativeProgramsComeFromHomeAndPwdNamesTheStartFolder) {
     ::mkdir(dir_.file("tools").c_str(), 0755);
-    writeFile(dir_.file("tools/t4"), "#!/bin/sh\n{ pwd -P; printf '%s\\n' \"$PWD\" \"$QUOREL_MARK\" \"$@\"; } > " +
-                                         dir_.file("part") + " && mv " + dir_.file("part") + " " +
-                                         dir_.file("out.$1") + "\n");
+    writeFile(dir_.file("tools/t4"),
+              "#!/bin/sh\n{ pwd -P; printf '%s\\n' \"$PWD\" \"$QUOREL_MARK\" \"$@\"; } > " +
+                  dir_.file("part") + " && mv " + dir_.file("part") + " " + dir_.file("out.$1") +
+                  "\n");
     ::chmod(dir_.file("tools/t4").c_str(), 0755);
     // The launcher's environment reaches the program, except PWD.
     ::setenv("QUOREL_MARK", "mark", 1);
     ::setenv("PWD", "/somewhere/else", 1);
     ASSERT_EQ(::chdir(dir_.file("tools").c_str()), 0);  // as the folder step leaves it
     const std::string folder = std::filesystem::canonical(dir_.file("tools")).string();
-    for (const std::string line : {"tools/t4 direct", "tools/t4 shell >/dev/null", "./tools/t4 dot"}) {
+    for (const std::string line :
+         {"tools/t4 direct", "tools/t4 shell >/dev/null", "./tools/t4 dot"}) {
         SCOPED_TRACE(line);
-        const std::string tag = line.substr(line.find(' ') + 1, line.find(' ', line.find(' ') + 1) - line.find(' ') - 1);
+        const std::string tag = line.substr(
+            line.find(' ') + 1, line.find(' ', line.find(' ') + 1) - line.find(' ') - 1);
         EXPECT_EQ(launchDetached(line), kLaunchStarted);
         const std::string out = dir_.file("out." + tag);
         EXPECT_TRUE(waitFor([&] { return test::exists(out); }));

@@ -23,7 +23,9 @@ TEST_F(AboutActivation, TheStripMadeActiveWithoutAClickLeavesTheBoxShownAndActiv
     strip().activateWindow();
     // The box takes the activation back as soon as it sees it go.
     EXPECT_TRUE(QTest::qWaitFor([&] { return about().isActiveWindow(); }, 2000))
-        << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+        << "active: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
+                                         : "none");
     EXPECT_TRUE(about().isVisible());
 }
 

@@ -60,9 +60,9 @@ protected:
                                    "x;touch INJECTED;", "App (x86)", "odd 'n\" $x"}) {
             std::filesystem::create_directory(home_.file(folder));
         }
-        for (const char* program : {"bin/backup.sh", "bin/opener", "tools/t4", "my tools/run",
-                                    "pbin/quorel-on-path", "x;touch INJECTED;/run",
-                                    "App (x86)/run", "odd 'n\" $x/run"}) {
+        for (const char* program :
+             {"bin/backup.sh", "bin/opener", "tools/t4", "my tools/run", "pbin/quorel-on-path",
+              "x;touch INJECTED;/run", "App (x86)/run", "odd 'n\" $x/run"}) {
             writeProbe(program);
         }
         writeFile(home_.file("docs/letter.txt"), "Dear reader\n");
@@ -125,11 +125,11 @@ protected:
 
 struct LineCase {
     const char* name;
-    std::string command;      // %H is the home folder
-    std::string storedFolder; // the entry's WORKDIRECTORY value; none when empty
-    std::string winIni;       // WIN.INI; none when empty
-    std::string program;      // the probe that must run, relative to the home folder
-    std::string folder;       // where, relative to the home folder ("" for the home folder)
+    std::string command;       // %H is the home folder
+    std::string storedFolder;  // the entry's WORKDIRECTORY value; none when empty
+    std::string winIni;        // WIN.INI; none when empty
+    std::string program;       // the probe that must run, relative to the home folder
+    std::string folder;        // where, relative to the home folder ("" for the home folder)
     std::vector<std::string> arguments;
 };
 
@@ -141,7 +141,8 @@ TEST_P(CommandLineRuns, TheProgramItNamesInItsFolder) {
     const LineCase& c = GetParam();
     const std::string command = h(c.command);
     std::string ini = kOptionsToday + menuSectionText(1, {{"E0", asStored(command)}});
-    if (!c.storedFolder.empty()) ini += "[WORKDIRECTORY]\r\n" + command + "=" + h(c.storedFolder) + "\r\n";
+    if (!c.storedFolder.empty())
+        ini += "[WORKDIRECTORY]\r\n" + command + "=" + h(c.storedFolder) + "\r\n";
     writeIni(ini);
     if (!c.winIni.empty()) writeFile(dir.file("WIN.INI"), h(c.winIni));
 
@@ -150,7 +151,8 @@ TEST_P(CommandLineRuns, TheProgramItNamesInItsFolder) {
     EXPECT_EQ(platform.failures, std::vector<std::string>{});
     EXPECT_EQ(platform.logLines, std::vector<std::string>{});
     const std::vector<std::string> lines = ran();
-    ASSERT_GE(lines.size(), 3u) << "nothing ran; launched " << testing::PrintToString(platform.launches.size());
+    ASSERT_GE(lines.size(), 3u) << "nothing ran; launched "
+                                << testing::PrintToString(platform.launches.size());
     const std::string folder = canonical(c.folder.empty() ? home_.path() : home_.file(c.folder));
     EXPECT_EQ(lines[0], c.program);
     EXPECT_EQ(lines[1], folder) << "the program's start folder";
@@ -166,35 +168,74 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LineCase{"Tilde", "~/bin/backup.sh", "", "", "bin/backup.sh", "bin", {}},
         LineCase{"HomeVariable", "$HOME/bin/backup.sh", "", "", "bin/backup.sh", "bin", {}},
-        LineCase{"BracedHomeVariable", "${HOME}/bin/backup.sh a", "", "", "bin/backup.sh", "bin",
-                 {"a"}},
-        LineCase{"SingleQuotedFolderWithABlank", "'%H/my tools/run' -x", "", "", "my tools/run",
-                 "my tools", {"-x"}},
-        LineCase{"DoubleQuotedFolderWithABlank", "\"%H/my tools/run\" -x", "", "", "my tools/run",
-                 "my tools", {"-x"}},
-        LineCase{"EscapedBlank", "%H/my\\ tools/run -x 'two words'", "", "", "my tools/run",
-                 "my tools", {"-x", "two words"}},
+        LineCase{
+            "BracedHomeVariable", "${HOME}/bin/backup.sh a", "", "", "bin/backup.sh", "bin", {"a"}},
+        LineCase{"SingleQuotedFolderWithABlank",
+                 "'%H/my tools/run' -x",
+                 "",
+                 "",
+                 "my tools/run",
+                 "my tools",
+                 {"-x"}},
+        LineCase{"DoubleQuotedFolderWithABlank",
+                 "\"%H/my tools/run\" -x",
+                 "",
+                 "",
+                 "my tools/run",
+                 "my tools",
+                 {"-x"}},
+        LineCase{"EscapedBlank",
+                 "%H/my\\ tools/run -x 'two words'",
+                 "",
+                 "",
+                 "my tools/run",
+                 "my tools",
+                 {"-x", "two words"}},
         LineCase{"TildeAndQuotes", "~/'my tools'/run", "", "", "my tools/run", "my tools", {}},
         LineCase{"RelativeFromTheHomeFolder", "tools/t4", "", "", "tools/t4", "tools", {}},
-        LineCase{"RelativeInAShellLine", "tools/t4 a >/dev/null", "", "", "tools/t4", "tools",
-                 {"a"}},
-        LineCase{"OnThePathStartsAtHome", "quorel-on-path b", "", "", "pbin/quorel-on-path", "",
-                 {"b"}},
-        LineCase{"ShellLineInItsProgramsFolder", "~/bin/backup.sh x; true", "", "",
-                 "bin/backup.sh", "bin", {"x"}},
-        LineCase{"AssociationOnADocumentUnderHome", "~/docs/letter.txt", "",
-                 "[EXTENSIONS]\r\ntxt=%H/bin/opener ^.txt\r\n", "bin/opener", "docs",
+        LineCase{
+            "RelativeInAShellLine", "tools/t4 a >/dev/null", "", "", "tools/t4", "tools", {"a"}},
+        LineCase{
+            "OnThePathStartsAtHome", "quorel-on-path b", "", "", "pbin/quorel-on-path", "", {"b"}},
+        LineCase{"ShellLineInItsProgramsFolder",
+                 "~/bin/backup.sh x; true",
+                 "",
+                 "",
+                 "bin/backup.sh",
+                 "bin",
+                 {"x"}},
+        LineCase{"AssociationOnADocumentUnderHome",
+                 "~/docs/letter.txt",
+                 "",
+                 "[EXTENSIONS]\r\ntxt=%H/bin/opener ^.txt\r\n",
+                 "bin/opener",
+                 "docs",
                  {"%H/docs/letter.txt"}},
-        LineCase{"StoredFolderWithTilde", "~/bin/backup.sh", "~/work", "", "bin/backup.sh", "work",
+        LineCase{
+            "StoredFolderWithTilde", "~/bin/backup.sh", "~/work", "", "bin/backup.sh", "work", {}},
+        LineCase{"StoredFolderWithHomeVariable",
+                 "tools/t4",
+                 "$HOME/my tools",
+                 "",
+                 "tools/t4",
+                 "my tools",
                  {}},
-        LineCase{"StoredFolderWithHomeVariable", "tools/t4", "$HOME/my tools", "", "tools/t4",
-                 "my tools", {}},
-        LineCase{"RelativeStoredFolder", "~/bin/backup.sh", "work", "", "bin/backup.sh", "work",
+        LineCase{
+            "RelativeStoredFolder", "~/bin/backup.sh", "work", "", "bin/backup.sh", "work", {}},
+        LineCase{"PickedPathWithShellSyntax",
+                 "'%H/x;touch INJECTED;/run'",
+                 "",
+                 "",
+                 "x;touch INJECTED;/run",
+                 "x;touch INJECTED;",
                  {}},
-        LineCase{"PickedPathWithShellSyntax", "'%H/x;touch INJECTED;/run'", "", "",
-                 "x;touch INJECTED;/run", "x;touch INJECTED;", {}},
-        LineCase{"PickedPathWithParentheses", "'%H/App (x86)/run'", "", "", "App (x86)/run",
-                 "App (x86)", {}}),
+        LineCase{"PickedPathWithParentheses",
+                 "'%H/App (x86)/run'",
+                 "",
+                 "",
+                 "App (x86)/run",
+                 "App (x86)",
+                 {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // The "?" picker stores the line so that exactly the picked program runs.
@@ -261,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "The command line has an unbalanced quote"},
         UnreadableCase{"UnbalancedQuoteInAShellLine", "touch Bob's.txt; ~/bin/backup.sh",
                        "The command line has an unbalanced quote"},
-        UnreadableCase{"UnbalancedBacktick", "echo `date", "The command line has an unbalanced quote"},
+        UnreadableCase{"UnbalancedBacktick", "echo `date",
+                       "The command line has an unbalanced quote"},
         UnreadableCase{"TrailingBackslash", "~/bin/backup.sh \\",
                        "The command line ends in a lone backslash"},
         UnreadableCase{"NulByte", std::string("~/bin/backup.sh\0; touch INJECTED", 32),
@@ -281,9 +323,9 @@ TEST_F(CommandLines, AFailedStartIsLoggedWithItsReasonAndShowsNoBox) {
         std::string command;
         std::string reason;
     };
-    for (const Case& c : {Case{"no-such-program-of-quorel x", "not found"},
-                          Case{h("%H/plain"), "permission denied"},
-                          Case{"~/nowhere/prog", "not found"}}) {
+    for (const Case& c :
+         {Case{"no-such-program-of-quorel x", "not found"},
+          Case{h("%H/plain"), "permission denied"}, Case{"~/nowhere/prog", "not found"}}) {
         SCOPED_TRACE(c.command);
         platform.logLines.clear();
         writeIni(kOptionsToday + menuSectionText(1, {{"E0", c.command}}));

@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "menufile/menu_file.h"
-#include "widget/support/form_fixture.h"
 #include "support/immutable_file.h"
+#include "widget/support/form_fixture.h"
 
 namespace quorel::test {
 namespace {

@@ -79,7 +79,8 @@ class ExchangeTest : public InstanceServerTest, public ::testing::WithParamInter
 TEST_P(ExchangeTest, OnlyAWholeRequestLineReachesTheHandler) {
     const Exchange e = GetParam();
     const int fd = connectTo(path());
-    ASSERT_EQ(::send(fd, e.sent.data(), e.sent.size(), MSG_NOSIGNAL), static_cast<ssize_t>(e.sent.size()));
+    ASSERT_EQ(::send(fd, e.sent.data(), e.sent.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(e.sent.size()));
     const auto got = readUntilClosed(fd);
     ::close(fd);
     ASSERT_TRUE(got) << "the connection stayed open";
@@ -93,20 +94,18 @@ const Request kHello{Request::Kind::Hello, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     , ExchangeTest,
-    ::testing::Values(Exchange{"Menu", "menu 2\n", {kMenu2}, "ok\n"},
-                      Exchange{"Quit", "quit\n", {kQuit}, "ok\n"},
-                      Exchange{"Hello", "hello\n", {kHello}, "ok\n"},
-                      Exchange{"MenuInTwoPieces", "men", {}, ""},  // silent after: dropped
-                      Exchange{"TwoLines", "menu 1\nquit\n", {}, ""},
-                      Exchange{"MenuFour", "menu 4\n", {}, ""},
-                      Exchange{"MenuZeroOne", "menu 01\n", {}, ""},
-                      Exchange{"CarriageReturn", "quit\r\n", {}, ""},
-                      Exchange{"UpperCase", "QUIT\n", {}, ""},
-                      Exchange{"ACommand", "run rm -rf ~\n", {}, ""},
-                      Exchange{"NulBytes", std::string("menu\0 1\n", 8), {}, ""},
-                      Exchange{"NoLineEnd", "quit", {}, ""},
-                      Exchange{"Megabyte", std::string(1 << 16, 'x'), {}, ""},
-                      Exchange{"LineFeedAlone", "\n", {}, ""}),
+    ::testing::Values(
+        Exchange{"Menu", "menu 2\n", {kMenu2}, "ok\n"}, Exchange{"Quit", "quit\n", {kQuit}, "ok\n"},
+        Exchange{"Hello", "hello\n", {kHello}, "ok\n"},
+        Exchange{"MenuInTwoPieces", "men", {}, ""},  // silent after: dropped
+        Exchange{"TwoLines", "menu 1\nquit\n", {}, ""}, Exchange{"MenuFour", "menu 4\n", {}, ""},
+        Exchange{"MenuZeroOne", "menu 01\n", {}, ""},
+        Exchange{"CarriageReturn", "quit\r\n", {}, ""}, Exchange{"UpperCase", "QUIT\n", {}, ""},
+        Exchange{"ACommand", "run rm -rf ~\n", {}, ""},
+        Exchange{"NulBytes", std::string("menu\0 1\n", 8), {}, ""},
+        Exchange{"NoLineEnd", "quit", {}, ""},
+        Exchange{"Megabyte", std::string(1 << 16, 'x'), {}, ""},
+        Exchange{"LineFeedAlone", "\n", {}, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(InstanceServerTest, AFloodOfSilentConnectionsStillLetsTheNewestIn) {

@@ -136,7 +136,8 @@ TEST(LinuxPlatformInputQuery, PassesBytesLeftAsTheyWereAndTellsOkFromCancel) {
 // The rows the picker lists for a folder under its current filter.
 QStringList listed(ProgramFileDialog& dialog, const QString& folder) {
     auto* proxy = qobject_cast<QAbstractProxyModel*>(dialog.proxyModel());
-    auto* files = proxy != nullptr ? qobject_cast<QFileSystemModel*>(proxy->sourceModel()) : nullptr;
+    auto* files =
+        proxy != nullptr ? qobject_cast<QFileSystemModel*>(proxy->sourceModel()) : nullptr;
     if (files == nullptr) return {};
     const QModelIndex dir = files->index(folder);
     if (!QTest::qWaitFor([&] { return files->rowCount(dir) == 4; }, 5000)) return {"not loaded"};
@@ -195,7 +196,8 @@ TEST(ProgramFileDialogTest, OpensInTheHomeFolderThenWhereTheLastPickEnded) {
         dialog.reject();
     });
     EXPECT_EQ(dialog.choose(), std::nullopt);
-    EXPECT_EQ(openedIn.toStdString(), elsewhere.path()) << "a later pick starts where the last ended";
+    EXPECT_EQ(openedIn.toStdString(), elsewhere.path())
+        << "a later pick starts where the last ended";
 }
 
 }  // namespace

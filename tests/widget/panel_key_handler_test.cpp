@@ -8,8 +8,8 @@
 
 #include <filesystem>
 
-#include "widget/support/form_fixture.h"
 #include "support/immutable_file.h"
+#include "widget/support/form_fixture.h"
 
 namespace quorel::test {
 namespace {

@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         SlideCase{"SpeedNotANumber", "Speed=fast", -30, true, {0, 1}, {-29, -59, -89}},
         SlideCase{"SpeedLargerThanThePanel", "Speed=62", 1, false, {}, {-61}},
         SlideCase{"SpeedZeroCountsAsMissing", "Speed=0", -30, true, {0, 1}, {-29, -59, -89}},
-        SlideCase{"SpeedNegativeCountsAsMissing", "Speed=-5", -30, true, {0, 1},
-                  {-29, -59, -89}},
+        SlideCase{"SpeedNegativeCountsAsMissing", "Speed=-5", -30, true, {0, 1}, {-29, -59, -89}},
         SlideCase{"SpeedHeightPlusOneLeavesInTwoSteps", "Speed=61", 1, false, {}, {-60, -121}},
         SlideCase{"SpeedHuge", "Speed=99999999999", 1, false, {}, {1 - (1 << 24)}}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -91,7 +90,8 @@ TEST_F(MotionTest, HotTrackingIsOffWhileThePanelSlidesInAndOut) {
     showMenu(1, 500);
     ASSERT_TRUE(panel().Timer1->isActive());
     moveOverRow(2);
-    EXPECT_EQ(panel().ListBox1->ItemIndex(), 0) << "the first row stays selected during the slide-in";
+    EXPECT_EQ(panel().ListBox1->ItemIndex(), 0)
+        << "the first row stays selected during the slide-in";
 
     ASSERT_TRUE(slideToRest());
     moveOverRow(2);

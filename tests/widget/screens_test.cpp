@@ -42,7 +42,8 @@ TEST_F(ScreensTest, EveryMonitorsTopEdgeGetsAStripAndLosesItWhenTheMonitorGoes) 
     EXPECT_EQ(strip().geometry(), QRect(0, 0, 1024, 1));
     std::vector<QRect> places;
     for (const TopEdge* edge : otherEdges()) places.push_back(edge->geometry());
-    std::sort(places.begin(), places.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+    std::sort(places.begin(), places.end(),
+              [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
     EXPECT_EQ(places, (std::vector<QRect>{QRect(1024, 0, 1024, 1), QRect(2048, 200, 800, 1)}));
 
     platform.changeScreens({ScreenArea{0, 0, 1280, 1024}});
@@ -84,9 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScreensTest, AKeyDropsThePanelInTheMiddleOfTheMonitorUnderThePointer) {
     platform.changeScreens({kLeft, kRight});
-    for (const auto& [pointer, left] : {std::pair{ScreenPoint{1700, 400}, 1436},
-                                        std::pair{ScreenPoint{10, 10}, 412},
-                                        std::pair{ScreenPoint{5000, 5000}, 412}}) {
+    for (const auto& [pointer, left] :
+         {std::pair{ScreenPoint{1700, 400}, 1436}, std::pair{ScreenPoint{10, 10}, 412},
+          std::pair{ScreenPoint{5000, 5000}, 412}}) {
         platform.pointer = pointer;
         QTest::keyClick(&strip(), '1');
         ASSERT_TRUE(slideToRest());
@@ -135,8 +136,7 @@ TEST_P(PanelHeightTest, FollowsTheRowsUpToTheMonitorsHeight) {
 INSTANTIATE_TEST_SUITE_P(Rows, PanelHeightTest,
                          ::testing::Values(TallCase{47, 768, 764}, TallCase{48, 768, 768},
                                            TallCase{200, 768, 768}, TallCase{5000, 768, 768},
-                                           TallCase{5000, 40000, 32767},
-                                           TallCase{3, 30, 30}));
+                                           TallCase{5000, 40000, 32767}, TallCase{3, 30, 30}));
 
 class TallMenuTest : public ScreensTest {
 protected:
@@ -200,13 +200,15 @@ TEST_F(TallMenuTest, AShiftDragOnTheScrolledListMovesTheRowUnderThePointer) {
     QWidget* viewport = list().viewport();
     // From the row shown third (101 + 2 = row 103) to above the row shown first (101).
     QTest::mousePress(viewport, Qt::LeftButton, Qt::ShiftModifier, rowPoint(2));
-    QMouseEvent move(QEvent::MouseMove, rowPoint(0), viewport->mapToGlobal(rowPoint(0)), Qt::NoButton,
-                     Qt::LeftButton, Qt::ShiftModifier);
+    QMouseEvent move(QEvent::MouseMove, rowPoint(0), viewport->mapToGlobal(rowPoint(0)),
+                     Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
     QApplication::sendEvent(viewport, &move);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::ShiftModifier, rowPoint(0));
     const std::string saved = readIni();
-    EXPECT_NE(saved.find("Row 100=run100\r\nRow 103=run103\r\nRow 101=run101\r\nRow 102=run102\r\nRow 104="),
-              std::string::npos)
+    EXPECT_NE(
+        saved.find(
+            "Row 100=run100\r\nRow 103=run103\r\nRow 101=run101\r\nRow 102=run102\r\nRow 104="),
+        std::string::npos)
         << saved.substr(0, 200);
 }
 

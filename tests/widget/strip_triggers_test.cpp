@@ -40,10 +40,14 @@ struct ButtonCase {
 
 std::string buttonName(Qt::MouseButton button) {
     switch (button) {
-        case Qt::LeftButton: return "left";
-        case Qt::MiddleButton: return "middle";
-        case Qt::RightButton: return "right";
-        default: return "other";
+        case Qt::LeftButton:
+            return "left";
+        case Qt::MiddleButton:
+            return "middle";
+        case Qt::RightButton:
+            return "right";
+        default:
+            return "other";
     }
 }
 std::string ruleOf(const ButtonCase& c) {
@@ -102,17 +106,16 @@ TEST_P(PlacementTest, ThePanelIsCentredOnTheTriggerAndKeptOnTheScreen) {
     EXPECT_EQ(panel().geometry().topLeft(), QPoint(c.left, 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, PlacementTest,
-    ::testing::Values(PlaceCase{"NearTheLeftEdge", 1024, 30, 0},
-                      PlaceCase{"AtTheLeftEdge", 1024, 0, 0},
-                      PlaceCase{"Centred", 1024, 500, 400},
-                      PlaceCase{"NearTheRightEdge", 1024, 1014, 824},
-                      PlaceCase{"AtTheRightEdge", 1024, 1023, 824},
-                      PlaceCase{"KeyOnAnEvenWidth", 1024, -1, 412},
-                      PlaceCase{"KeyOnAnOddWidth", 1023, -1, 411},
-                      PlaceCase{"ScreenNarrowerThanThePanel", 150, 70, -50}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Places, PlacementTest,
+                         ::testing::Values(PlaceCase{"NearTheLeftEdge", 1024, 30, 0},
+                                           PlaceCase{"AtTheLeftEdge", 1024, 0, 0},
+                                           PlaceCase{"Centred", 1024, 500, 400},
+                                           PlaceCase{"NearTheRightEdge", 1024, 1014, 824},
+                                           PlaceCase{"AtTheRightEdge", 1024, 1023, 824},
+                                           PlaceCase{"KeyOnAnEvenWidth", 1024, -1, 412},
+                                           PlaceCase{"KeyOnAnOddWidth", 1023, -1, 411},
+                                           PlaceCase{"ScreenNarrowerThanThePanel", 150, 70, -50}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(StripTest, TheKeyTwoSetsMenuTwoAndTheMiddleOfTheScreen) {
     for (const int width : {1024, 1023}) {

@@ -103,8 +103,8 @@ InstancePaths instancePaths(const std::string& runtimeDirectory, const std::stri
         if (const auto dot = tag.find('.', colon); dot != std::string::npos) tag.erase(dot);
     }
     for (char& c : tag) {
-        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                          c == '.' || c == '_' || c == '-';
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
         if (!kept) c = '_';
     }
     const std::string base = runtimeDirectory + "/quorel-" + tag;
@@ -194,9 +194,12 @@ std::optional<Request> parseRequest(std::string_view line) {
 
 std::string requestLine(const Request& request) {
     switch (request.kind) {
-        case Request::Kind::Menu: return "menu " + std::to_string(request.menu) + "\n";
-        case Request::Kind::Quit: return "quit\n";
-        case Request::Kind::Hello: break;
+        case Request::Kind::Menu:
+            return "menu " + std::to_string(request.menu) + "\n";
+        case Request::Kind::Quit:
+            return "quit\n";
+        case Request::Kind::Hello:
+            break;
     }
     return "hello\n";
 }
@@ -221,7 +224,8 @@ SendResult sendRequest(const std::string& socketPath, const Request& request,
     if (!peerIsThisUser(fd.get())) return {SendResult::Kind::Foreign, {}};
 
     const std::string line = requestLine(request);
-    if (::send(fd.get(), line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+    if (::send(fd.get(), line.data(), line.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(line.size()))
         return {SendResult::Kind::NoAnswer, {}};
 
     std::string answer;

@@ -51,7 +51,8 @@ public:
         returning() = window_;
         window_->activateWindow();
         const bool managed = !window_->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
-        QWidget* const focusTo = managed || !owner() || !owner()->isVisible() ? window_.data() : owner().data();
+        QWidget* const focusTo =
+            managed || !owner() || !owner()->isVisible() ? window_.data() : owner().data();
         x11::focusNow(*focusTo);
         x11::awaitActive(dialog, *focusTo);
     }

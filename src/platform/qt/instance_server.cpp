@@ -77,8 +77,9 @@ void InstanceServer::readFrom(int fd) {
         return;
     }
     const std::optional<posix::Request> request =
-        end + 1 == connection.received.size() ? posix::parseRequest(connection.received.substr(0, end))
-                                              : std::nullopt;
+        end + 1 == connection.received.size()
+            ? posix::parseRequest(connection.received.substr(0, end))
+            : std::nullopt;
     if (!request) {
         drop(fd);
         return;

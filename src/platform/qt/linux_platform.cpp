@@ -1,8 +1,8 @@
 #include "platform/qt/linux_platform.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLocale>
@@ -24,7 +24,8 @@ namespace quorel {
 namespace {
 
 void messageBox(QMessageBox::Icon icon, const std::string& text) {
-    FocusReturningDialog<QMessageBox> box(icon, QStringLiteral("Quorel"), QString::fromStdString(text), QMessageBox::Ok);
+    FocusReturningDialog<QMessageBox> box(icon, QStringLiteral("Quorel"),
+                                          QString::fromStdString(text), QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }

@@ -63,9 +63,9 @@ void ProgramFileDialog::accept() {
     if (!files.isEmpty()) {
         const QFileInfo chosen(files.first());
         if (!chosen.isDir() && !chosen.absoluteDir().exists()) {
-            QMessageBox::warning(this, windowTitle(),
-                                 QStringLiteral("The folder %1 does not exist.")
-                                     .arg(chosen.absolutePath()));
+            QMessageBox::warning(
+                this, windowTitle(),
+                QStringLiteral("The folder %1 does not exist.").arg(chosen.absolutePath()));
             return;
         }
     }

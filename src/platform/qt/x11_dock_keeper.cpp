@@ -24,10 +24,10 @@ using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
 
 xcb_atom_t atomNamed(xcb_connection_t* connection, std::string_view name) {
     const Owned<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()),
-                                              name.data()),
-                              nullptr),
+        xcb_intern_atom_reply(
+            connection,
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+            nullptr),
         &std::free);
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
@@ -60,7 +60,8 @@ public:
             QCoreApplication::instance()->removeNativeEventFilter(this);
     }
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override {
+    bool nativeEventFilter(const QByteArray& eventType, void* message,
+                           qintptr* /*result*/) override {
         if (eventType != "xcb_generic_event_t") return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         switch (event->response_type & 0x7f) {
@@ -85,7 +86,8 @@ public:
                 if (e->window == id_) watch();
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         return false;
     }
@@ -101,8 +103,8 @@ private:
     // program's own selection on the root; what Qt selected there is kept.
     void watchRoot() {
         const Owned<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, root_),
-                                            nullptr),
+            xcb_get_window_attributes_reply(connection_,
+                                            xcb_get_window_attributes(connection_, root_), nullptr),
             &std::free);
         if (!attributes) return;
         const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE |
@@ -133,8 +135,8 @@ private:
     // False while the window is not mapped.
     bool reassert() {
         const Owned<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, id_),
-                                            nullptr),
+            xcb_get_window_attributes_reply(connection_,
+                                            xcb_get_window_attributes(connection_, id_), nullptr),
             &std::free);
         if (!attributes) return true;  // gone: nothing to keep
         if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
@@ -149,15 +151,17 @@ private:
                 connection_, xcb_translate_coordinates(connection_, id_, root_, 0, 0), nullptr),
             &std::free);
         const Owned<xcb_get_geometry_reply_t> size(
-            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id_), nullptr), &std::free);
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id_), nullptr),
+            &std::free);
         if (origin && size &&
             QRect(origin->dst_x, origin->dst_y, size->width, size->height) != wanted) {
-            const std::uint32_t values[] = {
-                static_cast<std::uint32_t>(wanted.x()), static_cast<std::uint32_t>(wanted.y()),
-                static_cast<std::uint32_t>(wanted.width()), static_cast<std::uint32_t>(wanted.height())};
+            const std::uint32_t values[] = {static_cast<std::uint32_t>(wanted.x()),
+                                            static_cast<std::uint32_t>(wanted.y()),
+                                            static_cast<std::uint32_t>(wanted.width()),
+                                            static_cast<std::uint32_t>(wanted.height())};
             xcb_configure_window(connection_, id_,
-                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                     XCB_CONFIG_WINDOW_HEIGHT,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                     XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                                  values);
         }
         if (!aboveAsked_ && !hasAboveState()) {
@@ -170,13 +174,14 @@ private:
 
     bool hasAboveState() {
         const Owned<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(connection_,
-                                   xcb_get_property(connection_, 0, id_, netWmState_, XCB_ATOM_ATOM, 0, 64),
-                                   nullptr),
+            xcb_get_property_reply(
+                connection_,
+                xcb_get_property(connection_, 0, id_, netWmState_, XCB_ATOM_ATOM, 0, 64), nullptr),
             &std::free);
         if (!reply) return true;
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-        const int count = xcb_get_property_value_length(reply.get()) / static_cast<int>(sizeof(xcb_atom_t));
+        const int count =
+            xcb_get_property_value_length(reply.get()) / static_cast<int>(sizeof(xcb_atom_t));
         for (int i = 0; i < count; ++i)
             if (atoms[i] == above_) return true;
         return false;

@@ -57,10 +57,10 @@ void makeDock(QWidget& window) {
 
     // Made before the strip is first shown: one round trip, not one per atom.
     const auto [windowType, dock, state, above, sticky, skipTaskbar, skipPager, desktop] =
-        internAtoms<8>(connection, {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK",
-                                    "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
-                                    "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
-                                    "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_DESKTOP"});
+        internAtoms<8>(connection,
+                       {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_STATE",
+                        "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                        "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_DESKTOP"});
     setAtoms(connection, id, windowType, std::array{dock});
     setAtoms(connection, id, state, std::array{above, sticky, skipTaskbar, skipPager});
     const std::uint32_t allDesktops = 0xFFFFFFFFu;
@@ -72,7 +72,8 @@ void makeDock(QWidget& window) {
 
 void takeFocus(QWidget& window) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    if (!window.isVisible() || !window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) return;
+    if (!window.isVisible() || !window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
+        return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr) return;
     xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
@@ -92,7 +93,8 @@ void focusNow(QWidget& window) {
 void awaitActive(QWidget& from, QWidget& to) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr || !from.testAttribute(Qt::WA_WState_Created))
+    if (x11 == nullptr || x11->connection() == nullptr ||
+        !from.testAttribute(Qt::WA_WState_Created))
         return;
     xcb_connection_t* const connection = x11->connection();
     const auto fromId = static_cast<xcb_window_t>(from.winId());
@@ -102,9 +104,9 @@ void awaitActive(QWidget& from, QWidget& to) {
     const xcb_atom_t active = internAtoms<1>(connection, {"_NET_ACTIVE_WINDOW"})[0];
     const auto activeWindow = [&]() -> xcb_window_t {
         const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(connection,
-                                   xcb_get_property(connection, 0, root, active, XCB_ATOM_WINDOW, 0, 1),
-                                   nullptr),
+            xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, root, active, XCB_ATOM_WINDOW, 0, 1),
+                nullptr),
             &std::free);
         if (!reply || xcb_get_property_value_length(reply.get()) < 4) return XCB_WINDOW_NONE;
         return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));

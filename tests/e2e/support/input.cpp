@@ -22,15 +22,19 @@ void click(const XSession& x, int screenX, int screenY, Button button,
     // One xdotool run, so that nothing comes between the modifiers and the click.
     std::vector<std::string> argv = {"xdotool"};
     for (const auto& modifier : modifiers) argv.insert(argv.end(), {"keydown", modifier});
-    argv.insert(argv.end(), {"mousemove", std::to_string(screenX), std::to_string(screenY),
-                             "click", number(button)});
+    argv.insert(argv.end(), {"mousemove", std::to_string(screenX), std::to_string(screenY), "click",
+                             number(button)});
     for (const auto& modifier : modifiers) argv.insert(argv.end(), {"keyup", modifier});
     x.toolOutput(argv);
 }
 
-void press(const XSession& x, Button button) { x.toolOutput({"xdotool", "mousedown", number(button)}); }
+void press(const XSession& x, Button button) {
+    x.toolOutput({"xdotool", "mousedown", number(button)});
+}
 
-void release(const XSession& x, Button button) { x.toolOutput({"xdotool", "mouseup", number(button)}); }
+void release(const XSession& x, Button button) {
+    x.toolOutput({"xdotool", "mouseup", number(button)});
+}
 
 void key(const XSession& x, const std::string& keys) {
     std::vector<std::string> argv = {"xdotool", "key", "--clearmodifiers"};
@@ -54,7 +58,8 @@ void activate(const XSession& x, WindowId window) {
     x.toolOutput({"xdotool", "windowactivate", "--sync", hex(window)}, 10s);
     // --sync waits for the window manager's word; the client takes the focus after.
     if (!waitFor([&] { return isActiveAndFocused(x, window); }, 10s))
-        throw std::runtime_error("the window " + hex(window) + " did not get the focus within 10 s");
+        throw std::runtime_error("the window " + hex(window) +
+                                 " did not get the focus within 10 s");
 }
 
 void maximize(const XSession& x, WindowId window) {

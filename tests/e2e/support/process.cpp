@@ -75,10 +75,12 @@ pid_t spawn(const std::vector<std::string>& argv, const Environment& environment
 
 std::string ExitStatus::describe() const {
     switch (kind) {
-    case Kind::Exited: return "exited with " + std::to_string(value);
-    case Kind::Signalled:
-        return "killed by signal " + std::to_string(value) + " (" + ::strsignal(value) + ")";
-    case Kind::TimedOut: return "still running at the end of its time";
+        case Kind::Exited:
+            return "exited with " + std::to_string(value);
+        case Kind::Signalled:
+            return "killed by signal " + std::to_string(value) + " (" + ::strsignal(value) + ")";
+        case Kind::TimedOut:
+            return "still running at the end of its time";
     }
     return "?";
 }
@@ -117,9 +119,7 @@ Child::Child(ChildOptions options) {
     if (log >= 0) ::close(log);
 }
 
-Child::Child(Child&& other) noexcept : pid_(other.pid_), status_(other.status_) {
-    other.pid_ = -1;
-}
+Child::Child(Child&& other) noexcept : pid_(other.pid_), status_(other.status_) { other.pid_ = -1; }
 
 Child::~Child() {
     if (pid_ > 0) stop();
@@ -200,7 +200,8 @@ CommandResult run(const std::vector<std::string>& argv, const Environment& envir
     std::string* sinks[2] = {&result.output, &result.errors};
     bool timedOut = false;
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             timedOut = true;
             break;

@@ -69,7 +69,8 @@ void QuorelProcess::restart() {
 
 QuorelProcess::~QuorelProcess() {
     process_->stop();
-    if (currentTestFailed()) keepArtifact(home_.file("quorel.log"), currentTestName() + "-quorel.log");
+    if (currentTestFailed())
+        keepArtifact(home_.file("quorel.log"), currentTestName() + "-quorel.log");
 }
 
 std::string QuorelProcess::configDirectory() const { return home_.file(".config/quorel"); }
@@ -83,7 +84,8 @@ std::string QuorelProcess::readConfigFile(const std::string& name) const {
     return test::exists(path) ? test::readFile(path) : std::string();
 }
 
-bool QuorelProcess::waitForConfigFile(const std::string& name, std::chrono::milliseconds bound) const {
+bool QuorelProcess::waitForConfigFile(const std::string& name,
+                                      std::chrono::milliseconds bound) const {
     return waitFor([&] { return test::exists(configFile(name)); }, bound);
 }
 

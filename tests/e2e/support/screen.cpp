@@ -20,11 +20,10 @@ std::string screenshot(const XSession& x, const std::string& name) {
 
 std::optional<Rgb> pixelAt(const XSession& x, int screenX, int screenY) {
     // One pixel as text: "0,0: (0,0,0)  #000000  black".
-    const CommandResult result =
-        x.tool({"import", "-window", "root", "-crop",
-                "1x1+" + std::to_string(screenX) + "+" + std::to_string(screenY), "-depth", "8",
-                "txt:-"},
-               20s);
+    const CommandResult result = x.tool(
+        {"import", "-window", "root", "-crop",
+         "1x1+" + std::to_string(screenX) + "+" + std::to_string(screenY), "-depth", "8", "txt:-"},
+        20s);
     if (!result.ok()) return std::nullopt;
     const auto hash = result.output.find('#', result.output.find(':'));
     if (hash == std::string::npos || hash + 7 > result.output.size()) return std::nullopt;

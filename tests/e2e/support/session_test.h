@@ -23,7 +23,8 @@ protected:
         if (quorel_) {
             EXPECT_TRUE(quorel_->running())
                 << "the program ended during the test: " << quorel_->exitStatus()->describe()
-                << "\n" << quorel_->log();
+                << "\n"
+                << quorel_->log();
             quorel_.reset();
         }
     }

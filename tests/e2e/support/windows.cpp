@@ -98,7 +98,8 @@ std::optional<std::string> property(const XSession& x, WindowId window, const st
     if (line.compare(0, name.size(), name) != 0) return std::nullopt;
     std::string rest = line.substr(name.size());
     if (rest.starts_with(" = ")) return trimmed(rest.substr(3));
-    if (rest.find("not found") != std::string::npos || rest.find("no such atom") != std::string::npos)
+    if (rest.find("not found") != std::string::npos ||
+        rest.find("no such atom") != std::string::npos)
         return std::nullopt;
     if (rest.starts_with(":")) return trimmed(rest.substr(1));
     return trimmed(rest);

@@ -37,9 +37,12 @@ std::string readDisplayNumber(int fd, std::chrono::milliseconds bound) {
 
 std::string nameOf(WindowManager windowManager) {
     switch (windowManager) {
-        case WindowManager::Openbox: return "openbox";
-        case WindowManager::Xfwm4: return "xfwm4";
-        case WindowManager::Icewm: return "icewm";
+        case WindowManager::Openbox:
+            return "openbox";
+        case WindowManager::Xfwm4:
+            return "xfwm4";
+        case WindowManager::Icewm:
+            return "icewm";
     }
     return "?";
 }
@@ -56,16 +59,15 @@ XSession::XSession(WindowManager windowManager, int width, int height)
         throw std::runtime_error("cannot make " + runtimeDirectory());
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    const std::string screen =
-        std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     try {
-        server_.emplace(ChildOptions{
-            .argv = {"Xvfb", "-displayfd", std::to_string(pipe[1]), "-screen", "0", screen,
-                     "-nolisten", "tcp", "-noreset"},
-            .environment = Environment(),
-            .logFile = home_.file("xvfb.log"),
-            .workDirectory = home_.path(),
-            .inheritFd = pipe[1]});
+        server_.emplace(
+            ChildOptions{.argv = {"Xvfb", "-displayfd", std::to_string(pipe[1]), "-screen", "0",
+                                  screen, "-nolisten", "tcp", "-noreset"},
+                         .environment = Environment(),
+                         .logFile = home_.file("xvfb.log"),
+                         .workDirectory = home_.path(),
+                         .inheritFd = pipe[1]});
     } catch (...) {
         ::close(pipe[0]);
         ::close(pipe[1]);
@@ -116,19 +118,27 @@ std::optional<std::string> XSession::supportingWindow() const {
     const auto check = tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
     const auto at = check.output.find("window id # 0x");
     if (!check.ok() || at == std::string::npos) return std::nullopt;
-    const std::string id = check.output.substr(at + 12, check.output.find_first_of("\n ,", at + 12) - at - 12);
+    const std::string id =
+        check.output.substr(at + 12, check.output.find_first_of("\n ,", at + 12) - at - 12);
     // A window manager that ended may leave the property naming a window gone.
     if (!tool({"xwininfo", "-id", id}).ok()) return std::nullopt;
     return id;
 }
 
-std::string XSession::windowManagerLog() const { return test::readFile(home_.file("windowmanager.log")); }
+std::string XSession::windowManagerLog() const {
+    return test::readFile(home_.file("windowmanager.log"));
+}
 
 void XSession::startWindowManager(WindowManager windowManager) {
     const std::optional<std::string> before = supportingWindow();
     launchWindowManager(windowManager, false);
     // It announces itself on the root window once it manages the screen.
-    if (!waitFor([&] { const auto now = supportingWindow(); return now && now != before; }, 10s))
+    if (!waitFor(
+            [&] {
+                const auto now = supportingWindow();
+                return now && now != before;
+            },
+            10s))
         throw std::runtime_error(nameOf(windowManager) + " did not manage " + display_ +
                                  " within 10 s: " + windowManagerLog());
     if (!windowManagerReady())
@@ -139,15 +149,20 @@ void XSession::startWindowManager(WindowManager windowManager) {
 void XSession::replaceWindowManager(WindowManager next) {
     const std::optional<std::string> before = supportingWindow();
     launchWindowManager(next, true);
-    if (!waitFor([&] { const auto now = supportingWindow(); return now && now != before; }, 10s))
+    if (!waitFor(
+            [&] {
+                const auto now = supportingWindow();
+                return now && now != before;
+            },
+            10s))
         throw std::runtime_error(nameOf(next) + " --replace did not manage " + display_ +
                                  " within 10 s: " + windowManagerLog());
     if (!waitFor([&] { return !formerWindowManagers_.back().running(); }, 10s))
         throw std::runtime_error("the window manager replaced by " + nameOf(next) +
                                  " did not end within 10 s: " + windowManagerLog());
     if (!windowManagerReady())
-        throw std::runtime_error(nameOf(next) + " showed no window within 10 s after --replace: " +
-                                 windowManagerLog());
+        throw std::runtime_error(
+            nameOf(next) + " showed no window within 10 s after --replace: " + windowManagerLog());
 }
 
 void XSession::restartWindowManager() {
@@ -158,8 +173,7 @@ void XSession::restartWindowManager() {
     const std::optional<std::string> before = supportingWindow();
     Environment wmEnvironment = environment();
     wmEnvironment.set("HOME", home_.path()).set("XDG_CONFIG_HOME", home_.file(".config"));
-    const CommandResult result =
-        run({nameOf(windowManager_), "--restart"}, wmEnvironment, 10s);
+    const CommandResult result = run({nameOf(windowManager_), "--restart"}, wmEnvironment, 10s);
     if (!result.ok())
         throw std::runtime_error(nameOf(windowManager_) + " --restart " + result.status.describe() +
                                  ": " + result.errors);
@@ -168,8 +182,8 @@ void XSession::restartWindowManager() {
     // restart too quick to be seen is proven by the probe alone.
     waitFor([&] { return supportingWindow() != before; }, 3s);
     if (!waitFor([&] { return supportingWindow().has_value(); }, 10s) || !windowManagerReady())
-        throw std::runtime_error(nameOf(windowManager_) + " did not come back within 10 s: " +
-                                 windowManagerLog());
+        throw std::runtime_error(nameOf(windowManager_) +
+                                 " did not come back within 10 s: " + windowManagerLog());
 }
 
 void XSession::stopWindowManager() {
@@ -193,14 +207,17 @@ bool XSession::probeWindowManager(std::chrono::milliseconds bound) const {
         Child probe = startClient({"xmessage", "-title", title, "probe"});
         const bool shown = waitFor(
             [&] {
-                const auto found = tool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
+                const auto found =
+                    tool({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
                 return found.ok() && !found.output.empty();
             },
             2s);
         probe.stop();
         if (shown) {
             // Gone again before the test begins, so that it takes no focus from it.
-            return waitFor([&] { return !tool({"xdotool", "search", "--name", "^" + title + "$"}).ok(); });
+            return waitFor([&] {
+                return !tool({"xdotool", "search", "--name", "^" + title + "$"}).ok();
+            });
         }
     }
     return false;

@@ -17,8 +17,8 @@ int main() {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
     const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
-        xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root,
-                                                                           XCB_CW_EVENT_MASK, &mask)),
+        xcb_request_check(connection, xcb_change_window_attributes_checked(
+                                          connection, root, XCB_CW_EVENT_MASK, &mask)),
         &std::free);
     if (error) {
         std::fprintf(stderr, "map_dropper: another client redirects the root window\n");

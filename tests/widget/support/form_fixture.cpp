@@ -101,8 +101,8 @@ void FormFixture::clickRow(int row, Qt::MouseButton button, Qt::KeyboardModifier
 void FormFixture::moveOverRow(int row) {
     QWidget* viewport = panel().ListBox1->viewport();
     const QPoint at = rowPoint(row);
-    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);
 }
 
