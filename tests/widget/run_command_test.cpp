@@ -258,6 +258,8 @@ TEST_P(RunCommandReadOnly, AMenuFileThatCannotBeWrittenStillLaunches) {
     if (c.symlinkIntoStore) {
         ::mkdir(dir.file("store").c_str(), 0755);
         file = dir.file("store/quorel.ini");
+        // The start-up step made the default file; the link takes its place.
+        ::unlink(iniPath().c_str());
         ASSERT_EQ(::symlink("store/quorel.ini", iniPath().c_str()), 0);
     }
     writeFile(file, before);
