@@ -301,7 +301,8 @@ const DialogRun dialogRuns[] = {
      "bar",
      {"/tmp"},
      false,
-     options + "[WORKDIRECTORY]\r\nxmessage hello=/tmp\r\n[MENU2]\r\nHello=xmessage hello\r\n",
+     // The menu itself is unchanged and so not written again: it keeps its place.
+     options + "[MENU2]\r\nHello=xmessage hello\r\n[WORKDIRECTORY]\r\nxmessage hello=/tmp\r\n",
      oneRowAtX500},
 };
 

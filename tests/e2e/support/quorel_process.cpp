@@ -93,6 +93,17 @@ std::optional<WindowId> QuorelProcess::waitForStrip(std::chrono::milliseconds bo
     std::optional<WindowId> strip;
     waitFor([&] { return (strip = findWindow(x_, "Quorel", Visibility::Viewable)).has_value(); },
             bound);
+    // The start goes on after the strip is shown; its last step shows the
+    // About box or gives the strip the focus. A test that then activates
+    // another program, as a user does once the launcher is up, waits for it.
+    if (strip) {
+        waitFor(
+            [&] {
+                return findWindow(x_, "About Quorel", Visibility::Viewable).has_value() ||
+                       focusedWindow(x_) == *strip;
+            },
+            3s);
+    }
     return strip;
 }
 
