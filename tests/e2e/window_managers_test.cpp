@@ -145,14 +145,26 @@ TEST_P(DroppedMapRequest, StripIsShownWithinTwoSecondsOfAWindowManagerBeingReady
     x_->stopWindowManager();
     const test::TempDir scratch;
     std::optional<Child> dropper;
-    dropper.emplace(ChildOptions{.argv = {QUOREL_MAP_DROPPER},
-                                 .environment = x().environment(),
-                                 .logFile = scratch.file("dropper.log"),
-                                 .workDirectory = {},
-                                 .inheritFd = -1});
-    ASSERT_TRUE(waitFor([&] {
+    // xfwm4 may hold the screen a moment after it was told to end: the
+    // stand-in then finds the root redirected and ends; it is started again.
+    const auto dropperReady = [&] {
         return test::readFile(scratch.file("dropper.log")).find("ready") != std::string::npos;
-    })) << test::readFile(scratch.file("dropper.log"));
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (dropperReady()) return true;
+            if (!dropper || !dropper->running()) {
+                dropper.reset();
+                dropper.emplace(ChildOptions{.argv = {QUOREL_MAP_DROPPER},
+                                             .environment = x().environment(),
+                                             .logFile = scratch.file("dropper.log"),
+                                             .workDirectory = {},
+                                             .inheritFd = -1});
+            }
+            return false;
+        },
+        15s))
+        << test::readFile(scratch.file("dropper.log"));
 
     quorel_ = std::make_unique<QuorelProcess>(x(), QuorelOptions().withQuorelIni(menus));
     std::optional<WindowId> strip;
