@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "menufile/descriptor.h"
+
 namespace quorel {
 
 namespace {
@@ -27,20 +29,6 @@ FileStamp stampFrom(const struct stat& st) {
     s.changed = st.st_ctim;
     return s;
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 

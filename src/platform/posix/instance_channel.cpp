@@ -13,6 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "menufile/descriptor.h"
+
 namespace quorel::posix {
 
 namespace {
@@ -35,25 +37,6 @@ bool socketAddress(const std::string& path, sockaddr_un& address) {
     std::memcpy(address.sun_path, path.data(), path.size());
     return true;
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 using Clock = std::chrono::steady_clock;
 
