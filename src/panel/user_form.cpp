@@ -15,6 +15,7 @@
 #include "menufile/menu_file.h"
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
+#include "platform/qt/focus_return.h"
 #include "platform/screens.h"
 #include "strip/main_form.h"
 
@@ -167,7 +168,10 @@ void TUserForm::Close() {
                                QApplication::activeModalWidget() == nullptr;
     awaitsActivation_ = false;
     hide();
-    if (programActive && MainForm != nullptr && MainForm->isVisible()) MainForm->activateWindow();
+    if (programActive && MainForm != nullptr && MainForm->isVisible()) {
+        MainForm->activateWindow();
+        FocusReturn::handedTo(*MainForm);
+    }
 }
 
 void TUserForm::CheckIniFile() { checkIniFile(platform_, FWinDir); }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/support/e2e.h"
@@ -160,7 +161,12 @@ TEST_F(CommandLines, AProgramWithNoFolderStartsAtHomeWithPwdAndWithoutTheLaunche
     EXPECT_EQ(lines[2], "unset") << "QT_QPA_PLATFORM reached the launched program";
 }
 
-TEST_F(CommandLines, ALineThatCannotBeReadIsSaidSoAndLogged) {
+// The box of a line that cannot be read, with another program's window
+// focused before the launcher was used: the panel that comes back after it
+// keeps the focus under each window manager.
+class UnreadableLine : public UnderEachWindowManager<CommandLines> {};
+
+TEST_P(UnreadableLine, IsSaidSoAndLoggedAndThePanelComesBackWithTheFocus) {
     ASSERT_NO_FATAL_FAILURE(start(options + "[MENU1]\r\nBob=touch Bob's.txt\r\n"));
     OtherProgram other(x());
     click(x(), 500, 0, Button::Left);
@@ -173,6 +179,14 @@ TEST_F(CommandLines, ALineThatCannotBeReadIsSaidSoAndLogged) {
     EXPECT_FALSE(findWindow(x(), panelTitle)) << "the panel came back before the box";
     key(x(), "Return");
     ASSERT_TRUE(waitFor([&] { return !isViewable(x(), box); }));
+    // The panel comes back with the focus, and keeps it: the other program,
+    // focused before, does not take it back.
+    ASSERT_NO_FATAL_FAILURE(waitForThePanelAtRest());
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(shownGeometry(x(), panelTitle), oneRowAtX500) << panelState();
+    key(x(), "Escape");
+    EXPECT_TRUE(waitFor([&] { return !findWindow(x(), panelTitle); }))
+        << "Esc did not reach the panel; " << panelState();
     EXPECT_TRUE(waitFor([&] {
         return quorel_->log().find(
                    "quorel: not started: touch Bob's.txt: The command line has an unbalanced "
@@ -181,6 +195,8 @@ TEST_F(CommandLines, ALineThatCannotBeReadIsSaidSoAndLogged) {
     EXPECT_FALSE(test::exists(quorel_->home() + "/Bob's.txt"));
     EXPECT_FALSE(test::exists(quorel_->home() + "/Bobs.txt"));
 }
+
+INSTANTIATE_TEST_SUITE_P(, UnreadableLine, eachWindowManager(), windowManagerName);
 
 }  // namespace
 }  // namespace quorel::e2e

@@ -290,6 +290,14 @@ const DialogRun dialogRuns[] = {
      true,
      options + "[MENU2]\r\nPicked=\r\nHello=xmessage hello\r\n",
      twoRowsAtX500},
+    // A text the menu file cannot keep is refused in a message box, then
+    // asked for again.
+    {"ARefusedTextIsAskedForAgain",
+     "plus",
+     {"a=b", "", "Good", "xmessage good"},
+     false,
+     options + "[MENU2]\r\nGood=xmessage good\r\nHello=xmessage hello\r\n",
+     twoRowsAtX500},
     // Deleting the only entry asks for a first one at once: three dialogs.
     {"DeleteTheOnlyEntryAndAddAnother",
      "minus",

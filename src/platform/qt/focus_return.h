@@ -25,12 +25,21 @@
 // Where dialogs follow one another ("Text in menu:" then "Command:"), the
 // next one is made before the X server has told the program where the focus
 // went: the program has no active window at that moment. That dialog hands
-// the focus to the window the one before handed it to.
+// the focus to the window the one before handed it to. The same holds for a
+// box shown just after the panel went and handed the focus to the strip
+// (handedTo): without it the window manager would give the focus to another
+// program when the box goes, and take it from the panel that comes back.
+//
+// A message box hides from its button's click without passing through
+// done() (Qt 6.4), so it gives the focus back when its button is clicked.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
+#include <type_traits>
 #include <utility>
 
 #include "platform/qt/x11_window_hints.h"
@@ -42,11 +51,14 @@ public:
     // Remembers the window that has the focus now, or the one it is on its
     // way back to.
     void capture() {
+        given_ = false;
         window_ = QApplication::activeWindow();
         if (!window_ && returning() && returning()->isVisible()) window_ = returning();
     }
-    // Call before the dialog is hidden (see above).
-    void giveBack(QWidget& dialog) const {
+    // Call before the dialog is hidden (see above); once is enough.
+    void giveBack(QWidget& dialog) {
+        if (given_) return;
+        given_ = true;
         if (!window_ || !window_->isVisible()) return;
         returning() = window_;
         window_->activateWindow();
@@ -59,6 +71,9 @@ public:
 
     // The program's managed window that is always shown (the strip).
     static void setOwner(QWidget& window) { owner() = &window; }
+    // The program itself handed the focus to `window`, which may not have it
+    // yet.
+    static void handedTo(QWidget& window) { returning() = &window; }
 
 private:
     static QPointer<QWidget>& owner() {
@@ -70,6 +85,7 @@ private:
         return window;
     }
     QPointer<QWidget> window_;
+    bool given_ = false;
 };
 
 // A dialog class whose closing gives the focus back to where it was when the
@@ -80,6 +96,10 @@ public:
     template <class... Args>
     explicit FocusReturningDialog(Args&&... args) : Dialog(std::forward<Args>(args)...) {
         focus_.capture();
+        if constexpr (std::is_base_of_v<QMessageBox, Dialog>) {
+            QObject::connect(this, &QMessageBox::buttonClicked, this,
+                             [this] { focus_.giveBack(*this); });
+        }
     }
     void done(int result) override {
         focus_.giveBack(*this);
