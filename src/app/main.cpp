@@ -6,6 +6,7 @@
 
 #include "app/command_line_options.h"
 #include "app/instance_start.h"
+#include "platform/posix/idle_memory.h"
 #include "platform/qt/linux_platform.h"
 #include "strip/program_forms.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     if (options.action != CommandLineOptions::Action::Run) return runOutsideCommand(options);
     InstanceClaim claim = claimInstance();
     if (claim.exitCode) return *claim.exitCode;
+    // Before the toolkit starts its threads (platform/posix/idle_memory.h).
+    posix::shareOneHeap();
 
     // The title, and with the instance name below the window class quorel / Quorel.
     QApplication::setApplicationName(QStringLiteral("Quorel"));

@@ -172,6 +172,9 @@ void TUserForm::Close() {
         MainForm->activateWindow();
         FocusReturn::handedTo(*MainForm);
     }
+    // The program rests until the next trigger; what the showing used at its
+    // deepest (the first one loads the fonts) goes back.
+    platform_.releaseIdleMemory();
 }
 
 void TUserForm::CheckIniFile() { checkIniFile(platform_, FWinDir); }

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 
+#include "platform/posix/idle_memory.h"
 #include "platform/posix/launcher.h"
 #include "platform/posix/system_services.h"
 #include "platform/qt/focus_return.h"
@@ -142,5 +143,7 @@ void LinuxPlatform::showMessage(const std::string& text) {
 void LinuxPlatform::showFailure(const std::string& message) {
     messageBox(QMessageBox::Critical, message);
 }
+
+void LinuxPlatform::releaseIdleMemory() { posix::releaseIdleMemory(); }
 
 }  // namespace quorel

@@ -42,6 +42,7 @@ public:
     std::optional<std::string> openProgramFile() override;
     void showMessage(const std::string& text) override;
     void showFailure(const std::string& message) override;
+    void releaseIdleMemory() override;
 
 private:
     void followScreen(QScreen* screen);
