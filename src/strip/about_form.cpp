@@ -26,10 +26,7 @@
 #include "platform/qt/readable_text.h"
 #include "platform/qt/x11_window_hints.h"
 #include "strip/main_form.h"
-
-// The icon lives in a resource of the forms' static library; nothing else
-// refers to it, so the linker keeps it only when it is initialised by name.
-static void initQuorelResources() { Q_INIT_RESOURCE(quorel); }
+#include "strip/program_icon.h"
 
 namespace quorel {
 
@@ -109,10 +106,7 @@ TAboutForm::TAboutForm(Platform& platform, QWidget* parent) : TAboutForm(parent)
 
 TAboutForm::TAboutForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    initQuorelResources();
-    const QIcon icon(QStringLiteral(":/quorel/quorel-32.png"));
-    QApplication::setWindowIcon(icon);  // every window of the program shows it
-    setWindowIcon(icon);
+    setWindowIcon(QIcon(programIconPath()));
     setWindowTitle(QStringLiteral("About Quorel"));
     setFixedSize(kClientWidth, kClientHeight);
     QPalette palette = this->palette();
@@ -144,7 +138,7 @@ void TAboutForm::buildComponents() {
     Image1 = new QLabel(Panel1);
     Image1->setGeometry(kPanel1Inset, lowerTop, 32, lowerHeight);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/quorel/quorel-32.png")));
+    Image1->setPixmap(QPixmap(programIconPath()));
     fillWithButtonFace(*Image1);
 
     Panel2 = new QFrame(Panel1);

@@ -44,7 +44,7 @@ TMainForm::TMainForm(Platform& platform, QWidget* parent)
     setCursor(Qt::UpArrowCursor);
     setFocusPolicy(Qt::StrongFocus);
 
-    // Started by the start once the three forms exist (program_forms.h).
+    // Started by the start once the strip and the panel exist (program_forms.h).
     Timer1 = new QTimer(this);
     Timer1->setInterval(10);
     connect(Timer1, &QTimer::timeout, this, [this] { guarded(platform_, [&] { Timer1Timer(); }); });
@@ -69,7 +69,7 @@ void TMainForm::FormCreate() {
     platform_.watchScreens([this] { guarded(platform_, [&] { ScreensChanged(); }); });
     LayOutEdges();
     setWindowTitle(QCoreApplication::applicationName());
-    // The start-up entry follows once the three forms exist (program_forms.h).
+    // The start-up entry follows once the panel exists (program_forms.h).
 }
 
 void TMainForm::UpdateLoadLine() { updateLoadLine(platform()); }
@@ -79,7 +79,8 @@ void TMainForm::Timer1Timer() {
     UserForm->CheckIniFile();
     const IniFile ini(UserForm->FWinDir, kMenuFileName);
     if (ini.readBool(kOptionsSection, kAboutKey, true)) {
-        AboutForm->Show();
+        if (AboutForm == nullptr && makeAboutForm_) makeAboutForm_();
+        if (AboutForm != nullptr) AboutForm->Show();
     } else {
         // The program's main window takes the focus at start, so that the keys
         // 1 to 3 reach it; the About box, when shown, has it instead.

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@ public:
 
     Platform& platform() { return platform_; }
 
+    // Makes AboutForm, which is made only when the box is first shown: a
+    // program started with the box switched off never pays for its fonts,
+    // picture and text. Set by the start (strip/program_forms.h).
+    void setAboutFormMaker(std::function<void()> make) { makeAboutForm_ = std::move(make); }
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -65,6 +71,7 @@ private:
     // The strip, or one of its edges, became active while the panel shows.
     void handFocusToPanel();
     Platform& platform_;
+    std::function<void()> makeAboutForm_;
     // The strip's top left corner: the primary monitor's.
     QPoint origin_;
     // The other monitors' top edges.

@@ -7,6 +7,7 @@
 #include "platform/exception_guard.h"
 #include "strip/about_form.h"
 #include "strip/main_form.h"
+#include "strip/program_icon.h"
 
 namespace quorel {
 
@@ -22,6 +23,11 @@ ProgramForms::ProgramForms(Platform& platform) : platform_(platform) {
     // Seen before the strip's own handlers: its first frame, and a trigger
     // that comes before the other forms exist.
     mainForm_->installEventFilter(this);
+    mainForm_->setAboutFormMaker([this] {
+        aboutForm_ = std::make_unique<TAboutForm>(platform_);
+        AboutForm = aboutForm_.get();
+        aboutForm_->installEventFilter(this);
+    });
     startBound_ = new QTimer(this);
     startBound_->setSingleShot(true);
     connect(startBound_, &QTimer::timeout, this, [this] { completeStart(); });
@@ -42,6 +48,10 @@ ProgramForms::~ProgramForms() {
 bool ProgramForms::started() const { return timerStarted_ && !mainForm_->Timer1->isActive(); }
 
 bool ProgramForms::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == aboutForm_.get() && event->type() == QEvent::Hide && !event->spontaneous()) {
+        // Shown once per run: once closed, the box goes, and its memory with it.
+        QTimer::singleShot(0, this, [this] { releaseAboutForm(); });
+    }
     if (watched == mainForm_.get() && !completing_) {
         switch (event->type()) {
             case QEvent::Paint:
@@ -62,13 +72,17 @@ bool ProgramForms::eventFilter(QObject* watched, QEvent* event) {
 
 void ProgramForms::createForms() {
     if (!userForm_) {
+        useProgramIcon();
         userForm_ = std::make_unique<TUserForm>(platform_);
         UserForm = userForm_.get();
     }
-    if (!aboutForm_) {
-        aboutForm_ = std::make_unique<TAboutForm>(platform_);
-        AboutForm = aboutForm_.get();
-    }
+}
+
+void ProgramForms::releaseAboutForm() {
+    if (!aboutForm_ || aboutForm_->isVisible()) return;
+    AboutForm = nullptr;
+    aboutForm_.reset();
+    platform_.releaseIdleMemory();
 }
 
 void ProgramForms::completeStart() {

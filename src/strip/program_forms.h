@@ -16,23 +16,26 @@
 //   1. MainForm is created (its FormCreate lays it out and installs the
 //      reaction to a loss of activation) and shown at once: the strip is the
 //      first window on the screen.
-//   2. Once the strip has painted its first frame, UserForm and then
-//      AboutForm are created. A click or key on the strip that comes first
-//      creates them before it is handled; so does a strip that never paints,
-//      a second after the start.
+//   2. Once the strip has painted its first frame, UserForm is created. A
+//      click or key on the strip that comes first creates it before it is
+//      handled; so does a strip that never paints, a second after the start.
 //   3. The start-up entry (UpdateLoadLine) runs. A failure is shown in the
 //      failure box and the start goes on.
 //   4. Timer1 of the strip is started; its first tick, 10 ms later, is the
 //      deferred start-up step (Timer1Timer: CheckIniFile, then the About box
-//      unless switched off).
+//      unless switched off). AboutForm is created there, when it is first
+//      shown, and destroyed once it is closed: it shows once per run, and
+//      its fonts, picture and text would otherwise be the largest part of
+//      the program's memory at rest.
 //
-// The references: MainForm is valid from step 1, UserForm and AboutForm
-// from step 2, all three until the owner is destroyed, which clears them
-// before it destroys the forms. Until step 2 UserForm and AboutForm are
-// null, and everything of the strip that can run then (the reaction to a
-// loss of activation, its activation change) leaves them alone. No
-// start-up step runs before the three forms exist: a failure box's own
-// event loop can never run a step that reaches a form not there yet.
+// The references: MainForm is valid from step 1, UserForm from step 2,
+// each until the owner is destroyed, which clears them before it destroys
+// the forms; AboutForm while the box shows (cleared, after the handler that
+// closed it, before it is destroyed). Until then they are
+// null, and everything of the strip that can run before (the reaction to a
+// loss of activation, its activation change, a click) leaves them alone.
+// No start-up step runs before MainForm and UserForm exist: a failure box's
+// own event loop can never run a step that reaches a form not there yet.
 //
 // Error handling: a failure in any step is shown in the failure box
 // (guarded()); the steps after it still run.
@@ -58,8 +61,8 @@ public:
     ProgramForms(const ProgramForms&) = delete;
     ProgramForms& operator=(const ProgramForms&) = delete;
 
-    // Step 2 is done: all three references are valid.
-    bool formsCreated() const { return userForm_ != nullptr && aboutForm_ != nullptr; }
+    // Step 2 is done: MainForm and UserForm are valid.
+    bool formsCreated() const { return userForm_ != nullptr; }
     // Step 4 is done: the deferred start-up step has run.
     bool started() const;
 
@@ -68,6 +71,7 @@ protected:
 
 private:
     void createForms();
+    void releaseAboutForm();
     // Steps 2 to 4, once; a later call does nothing.
     void completeStart();
 

@@ -144,8 +144,8 @@ TEST_F(AboutFormTest, PictureIsTheLogoAtTheTopOfItsArea) {
     ASSERT_FALSE(logo.isNull()) << "the logo resource is missing";
     EXPECT_EQ(logo.size(), QSize(32, 32));
     EXPECT_TRUE(form->Image1->alignment().testFlag(Qt::AlignTop));
-    // The program's icon on every window is the same picture.
-    const QIcon icon = QApplication::windowIcon();
+    // The box's icon is the same picture.
+    const QIcon icon = form->windowIcon();
     ASSERT_FALSE(icon.isNull());
     EXPECT_EQ(icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
               logo.toImage().convertToFormat(QImage::Format_ARGB32));

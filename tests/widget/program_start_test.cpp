@@ -1,10 +1,13 @@
 // The program's start through the owner of its three forms: the strip
-// first, the other forms after its first frame, the start-up entry, then the
-// first tick of Timer1; a failure box on the way (which runs an event loop
-// of its own) never lets a step reach a form that is not there yet.
+// first, the panel after its first frame, the start-up entry, then the
+// first tick of Timer1, which makes and shows the About box unless it is
+// switched off; a failure box on the way (which runs an event loop of its
+// own) never lets a step reach a form that is not there yet.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QTest>
 
 #include <filesystem>
@@ -40,7 +43,7 @@ public:
     using FakePlatform::FakePlatform;
     void showFailure(const std::string& message) override {
         FakePlatform::showFailure(message);
-        seen.push_back({message, MainForm != nullptr && UserForm != nullptr && AboutForm != nullptr,
+        seen.push_back({message, MainForm != nullptr && UserForm != nullptr,
                         AboutForm != nullptr && AboutForm->isVisible(),
                         exists(windowsDirectory() + "/QUOREL.INI")});
         QTest::qWait(100);
@@ -83,8 +86,27 @@ TEST_F(ProgramStart, ShowsTheStripFirstAndTheAboutBoxAtTheFirstTick) {
     EXPECT_TRUE(platform.failures.empty());
 }
 
+// Shown once per run, the About box goes once it is closed, and what it
+// held goes back; the strip goes on dropping its menus.
+TEST_F(ProgramStart, TheAboutBoxIsDestroyedOnceClosed) {
+    forms = std::make_unique<ProgramForms>(platform);
+    ASSERT_TRUE(startUpStepRan());
+    ASSERT_NE(AboutForm, nullptr);
+    ASSERT_TRUE(AboutForm->isVisible());
+    const int releasesBefore = platform.memoryReleases;
+
+    QTest::keyClick(AboutForm, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return AboutForm == nullptr; }, kBoundMs));
+    EXPECT_GT(platform.memoryReleases, releasesBefore);
+
+    QTest::mouseClick(MainForm, Qt::LeftButton, Qt::NoModifier, QPoint(500, 0));
+    EXPECT_TRUE(UserForm->isVisible());
+    EXPECT_EQ(UserForm->FMenuNo, 1);
+}
+
 // Each way the start-up entry fails: the failure box comes once, while the
-// three forms exist and before the start-up step; the step runs after it.
+// strip and the panel exist and before the start-up step; the step runs
+// after it.
 struct EntryFailure {
     const char* name;
     const char* inTheWay;  // a folder made where the program writes a file
@@ -101,7 +123,7 @@ TEST_P(FailingEntry, IsShownOnceAndTheStartGoesOn) {
     ASSERT_TRUE(startUpStepRan());
     ASSERT_EQ(platform.seen.size(), 1u);
     EXPECT_EQ(platform.seen[0].message, c.message);
-    EXPECT_TRUE(platform.seen[0].formsExist) << "the box came before the three forms existed";
+    EXPECT_TRUE(platform.seen[0].formsExist) << "the box came before the strip and the panel";
     EXPECT_FALSE(platform.seen[0].aboutShown) << "the start-up step ran inside the box";
     EXPECT_FALSE(platform.seen[0].menuFileWritten) << "the start-up step ran inside the box";
     EXPECT_EQ(readFile(dir.file("QUOREL.INI")), defaultMenuText());
@@ -133,7 +155,10 @@ TEST_F(ProgramStart, AClickBeforeTheFirstFrameDropsTheMenu) {
 
     ASSERT_TRUE(startUpStepRan());
     EXPECT_EQ(readFile(dir.file("WIN.INI")), "[WINDOWS]\r\nLoad=/opt/tools/quorel\r\n");
-    EXPECT_FALSE(AboutForm->isVisible());
+    EXPECT_EQ(AboutForm, nullptr) << "the About box, switched off, was made all the same";
+    // The program's windows show its icon all the same.
+    EXPECT_EQ(QApplication::windowIcon().pixmap(32, 32).toImage(),
+              QPixmap(QStringLiteral(":/quorel/quorel-32.png")).toImage());
     EXPECT_TRUE(platform.failures.empty());
 }
 
