@@ -28,45 +28,8 @@ done
 [ -x "$binary" ] || { echo "idle.sh: no program at $binary" >&2; exit 2; }
 binary=$(readlink -f "$binary")
 
-work=$(mktemp -d /tmp/quorel-idle-XXXXXX)
-started=()
-cleanup() {
-  local pid
-  set +m
-  for pid in "${started[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
-  for pid in "${started[@]}"; do
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
-    kill -KILL -- "-$pid" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-
-# Polls a command until it succeeds, for at most $1 seconds.
-poll() {
-  local bound=$1; shift
-  local deadline=$(( $(now_ms) + bound * 1000 ))
-  until "$@" >/dev/null 2>&1; do
-    [ "$(now_ms)" -lt "$deadline" ] || return 1
-    sleep 0.005
-  done
-}
-
-# --- the X session ------------------------------------------------------
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset \
-  >"$work/display" 2>"$work/xvfb.log" &
-started+=($!)
-poll 10 grep -q . "$work/display" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -1 "$work/display")
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM XAUTHORITY
-mkdir -p "$work/wm"
-HOME=$work/wm XDG_CONFIG_HOME=$work/wm/.config openbox --sm-disable >"$work/openbox.log" 2>&1 &
-started+=($!)
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id # 0x'; }
-poll 10 wm_ready || { echo "openbox did not start" >&2; exit 1; }
+source "$(dirname "$0")/session.sh"
+start_session quorel-idle
 
 # --- figures of one process -----------------------------------------------
 status_kb() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }

@@ -26,38 +26,9 @@ done
 binary=$(readlink -f "$binary")
 here=$(cd "$(dirname "$0")" && pwd)
 
-work=$(mktemp -d /tmp/quorel-slide-XXXXXX)
-started=()
-cleanup() {
-  local pid
-  set +m
-  for pid in "${started[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-poll() {
-  local bound=$1; shift
-  local deadline=$(( $(now_ms) + bound * 1000 ))
-  until "$@" >/dev/null 2>&1; do
-    [ "$(now_ms)" -lt "$deadline" ] || return 1
-    sleep 0.005
-  done
-}
-
+source "$here/session.sh"
+start_session quorel-slide
 cc -O2 -o "$work/slide_probe" "$here/tools/slide_probe.c" -lxcb
-
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/display" 2>"$work/xvfb.log" &
-started+=($!)
-poll 10 grep -q . "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -1 "$work/display")
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM XAUTHORITY
-mkdir -p "$work/wm"
-HOME=$work/wm XDG_CONFIG_HOME=$work/wm/.config openbox --sm-disable >"$work/openbox.log" 2>&1 &
-started+=($!)
-poll 10 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id # 0x'" ||
-  { echo "openbox did not start" >&2; exit 1; }
 sleep 1  # openbox names itself before its event loop runs
 
 rows="A B C D E F G H I J K L M N O"
