@@ -193,7 +193,10 @@ void TUserForm::SaveMenu() {
 void TUserForm::ResizeToRows() {
     const long rowsHeight =
         static_cast<long>(ListBox1->rowCount()) * ListBox1->ItemHeight() + 2 * kListInset + 4;
-    setClientHeight(static_cast<int>(std::min<long>(rowsHeight, std::max(screen_.height, 1))));
+    // At rest the panel lies one pixel down, below the strip: a menu taller
+    // than that scrolls, and its bottom border stays on the monitor.
+    const int highest = std::max(screen_.height - 1, 1);
+    setClientHeight(static_cast<int>(std::min<long>(rowsHeight, highest)));
 }
 
 void TUserForm::keepWithinScreenEdges() {

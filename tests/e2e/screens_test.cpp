@@ -176,7 +176,8 @@ TEST_F(TallMenu, TheLastOfTwoHundredRowsIsReachedByKeyAndByMouseOnAScreen768High
     OtherProgram other(x());
     const test::TempDir ranIn;
     ASSERT_NO_FATAL_FAILURE(start(menus(ranIn.path())));
-    const WindowGeometry screenHigh{400, 1, 200, 768};
+    // Its bottom border on the screen's last line.
+    const WindowGeometry screenHigh{400, 1, 200, 767};
 
     // By key: End selects the last row, Enter runs it.
     activate(x(), other.window());
@@ -195,7 +196,7 @@ TEST_F(TallMenu, TheLastOfTwoHundredRowsIsReachedByKeyAndByMouseOnAScreen768High
     ASSERT_TRUE(waitFor([&] { return panelAt(screenHigh); })) << describedPanel(x());
     mouseMove(x(), 500, 400);
     x().toolOutput({"xdotool", "click", "--repeat", "300", "--delay", "5", "5"}, 30s);
-    // The list's client area ends 6 pixels above the panel's bottom (at 769).
+    // The list's client area ends 6 pixels above the panel's bottom (at 768).
     mouseMove(x(), 500, 755);
     click(x(), 500, 755, Button::Left);
     EXPECT_TRUE(waitFor([&] { return ran(ranIn.path()) == std::vector<std::string>{"ran-200"}; }))

@@ -124,7 +124,7 @@ struct TallCase {
 
 class PanelHeightTest : public ScreensTest, public ::testing::WithParamInterface<TallCase> {};
 
-TEST_P(PanelHeightTest, FollowsTheRowsUpToTheMonitorsHeight) {
+TEST_P(PanelHeightTest, FollowsTheRowsDownToTheMonitorsBottom) {
     const TallCase c = GetParam();
     writeIni(menuOfRows(c.rows));
     platform.changeScreens({ScreenArea{0, 0, 1024, c.screenHeight}});
@@ -134,9 +134,9 @@ TEST_P(PanelHeightTest, FollowsTheRowsUpToTheMonitorsHeight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PanelHeightTest,
-                         ::testing::Values(TallCase{47, 768, 764}, TallCase{48, 768, 768},
-                                           TallCase{200, 768, 768}, TallCase{5000, 768, 768},
-                                           TallCase{5000, 40000, 32767}, TallCase{3, 30, 30}));
+                         ::testing::Values(TallCase{47, 768, 764}, TallCase{48, 768, 767},
+                                           TallCase{200, 768, 767}, TallCase{5000, 768, 767},
+                                           TallCase{5000, 40000, 32767}, TallCase{3, 30, 29}));
 
 class TallMenuTest : public ScreensTest {
 protected:
@@ -144,7 +144,7 @@ protected:
         writeIni(menuOfRows(200));
         showMenu(1, 500);
         ASSERT_TRUE(slideToRest());
-        ASSERT_EQ(panel().Height(), 768);
+        ASSERT_EQ(panel().Height(), 767);
     }
     TListBox& list() { return *panel().ListBox1; }
     bool selectedRowInView() {
@@ -215,7 +215,7 @@ TEST_F(TallMenuTest, AShiftDragOnTheScrolledListMovesTheRowUnderThePointer) {
 TEST_F(TallMenuTest, AMonitorMadeSmallerShortensThePanelAndKeepsTheSelectionInView) {
     QTest::keyClick(&list(), Qt::Key_End);
     platform.changeScreens({ScreenArea{0, 0, 1024, 400}});
-    EXPECT_EQ(panel().Height(), 400);
+    EXPECT_EQ(panel().Height(), 399);
     EXPECT_EQ(list().ItemIndex(), 199);
     EXPECT_TRUE(selectedRowInView());
 }
