@@ -12,25 +12,12 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <string_view>
+
+#include "platform/qt/x11_connection.h"
 
 namespace quorel::x11 {
 
 namespace {
-
-template <class Reply>
-using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-
-xcb_atom_t atomNamed(xcb_connection_t* connection, std::string_view name) {
-    const Owned<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
-            nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
 
 // A window manager that is starting up may take a moment before it maps what
 // it was asked to; the checks go on this long after the last event that
@@ -45,10 +32,12 @@ public:
         id_ = static_cast<xcb_window_t>(window.winId());
         const xcb_setup_t* setup = xcb_get_setup(connection_);
         root_ = xcb_setup_roots_iterator(setup).data->root;
-        supportingCheck_ = atomNamed(connection_, "_NET_SUPPORTING_WM_CHECK");
-        manager_ = atomNamed(connection_, "MANAGER");
-        netWmState_ = atomNamed(connection_, "_NET_WM_STATE");
-        above_ = atomNamed(connection_, "_NET_WM_STATE_ABOVE");
+        const auto atoms = internAtoms<4>(connection_, {"_NET_SUPPORTING_WM_CHECK", "MANAGER",
+                                                        "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"});
+        supportingCheck_ = atoms[0];
+        manager_ = atoms[1];
+        netWmState_ = atoms[2];
+        above_ = atoms[3];
         watchRoot();
         check_.setInterval(kCheckIntervalMs);
         connect(&check_, &QTimer::timeout, this, &DockKeeper::checkOnce);
@@ -218,10 +207,9 @@ private:
 }  // namespace
 
 void keepDockInPlace(QWidget& window) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr) return;
-    new DockKeeper(window, x11->connection());  // owned by the window
+    xcb_connection_t* const connection = connectionOrNull();
+    if (connection == nullptr) return;
+    new DockKeeper(window, connection);  // owned by the window
 }
 
 }  // namespace quorel::x11

@@ -1,41 +1,21 @@
 #include "platform/qt/x11_window_hints.h"
 
-#include "platform/qt/x11_dock_keeper.h"
-
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
 #include <QWidget>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <string_view>
 #include <thread>
+
+#include "platform/qt/x11_connection.h"
+#include "platform/qt/x11_dock_keeper.h"
 
 namespace quorel::x11 {
 
 namespace {
-
-// Several atoms in one round trip to the server: every request is sent
-// before the first reply is awaited.
-template <std::size_t N>
-std::array<xcb_atom_t, N> internAtoms(xcb_connection_t* connection,
-                                      const std::array<std::string_view, N>& names) {
-    std::array<xcb_intern_atom_cookie_t, N> cookies{};
-    for (std::size_t i = 0; i < N; ++i)
-        cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(names[i].size()),
-                                     names[i].data());
-    std::array<xcb_atom_t, N> atoms{};
-    for (std::size_t i = 0; i < N; ++i) {
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(connection, cookies[i], nullptr), &std::free);
-        atoms[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    }
-    return atoms;
-}
 
 template <std::size_t N>
 void setAtoms(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
@@ -47,10 +27,8 @@ void setAtoms(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t prop
 }  // namespace
 
 void makeDock(QWidget& window) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr) return;
-    xcb_connection_t* const connection = x11->connection();
+    xcb_connection_t* const connection = connectionOrNull();
+    if (connection == nullptr) return;
     // Qt has written its own window type when it made the window; the dock
     // type replaces it. Qt adds its states to ours when it maps the window.
     const auto id = static_cast<xcb_window_t>(window.winId());
@@ -71,39 +49,27 @@ void makeDock(QWidget& window) {
 }
 
 void takeFocus(QWidget& window) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    if (!window.isVisible() || !window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr) return;
-    xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
-                        static_cast<xcb_window_t>(window.winId()), XCB_CURRENT_TIME);
-    xcb_flush(x11->connection());
+    if (window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) focusNow(window);
 }
 
 void focusNow(QWidget& window) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window.isVisible()) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr) return;
-    xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT,
+    xcb_connection_t* const connection = connectionOrNull();
+    if (connection == nullptr || !window.isVisible()) return;
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT,
                         static_cast<xcb_window_t>(window.winId()), XCB_CURRENT_TIME);
-    xcb_flush(x11->connection());
+    xcb_flush(connection);
 }
 
 void awaitActive(QWidget& from, QWidget& to) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr ||
-        !from.testAttribute(Qt::WA_WState_Created))
-        return;
-    xcb_connection_t* const connection = x11->connection();
+    xcb_connection_t* const connection = connectionOrNull();
+    if (connection == nullptr || !from.testAttribute(Qt::WA_WState_Created)) return;
     const auto fromId = static_cast<xcb_window_t>(from.winId());
     const auto toId = static_cast<xcb_window_t>(to.winId());
     const bool toManaged = !to.windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_atom_t active = internAtoms<1>(connection, {"_NET_ACTIVE_WINDOW"})[0];
     const auto activeWindow = [&]() -> xcb_window_t {
-        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        const Owned<xcb_get_property_reply_t> reply(
             xcb_get_property_reply(
                 connection, xcb_get_property(connection, 0, root, active, XCB_ATOM_WINDOW, 0, 1),
                 nullptr),
