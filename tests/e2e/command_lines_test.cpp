@@ -82,14 +82,6 @@ protected:
         ::chmod(path.c_str(), 0755);
     }
 
-    std::string panelState() const {
-        const auto geometry = shownGeometry(x(), panelTitle);
-        if (!geometry) return "the panel is not shown";
-        std::ostringstream text;
-        text << "the panel is shown, " << *geometry;
-        return text.str();
-    }
-
     std::vector<std::string> ran() {
         if (!waitFor([&] { return test::exists(work_.file("ran")); })) return {};
         return linesOf(test::readFile(work_.file("ran")));
@@ -97,7 +89,7 @@ protected:
 
     void waitForThePanelAtRest() {
         ASSERT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == oneRowAtX500; }))
-            << "expected the panel at rest, " << oneRowAtX500 << "; " << panelState();
+            << "expected the panel at rest, " << oneRowAtX500 << "; " << panelState(x());
     }
 
     test::TempDir work_;
@@ -183,10 +175,10 @@ TEST_P(UnreadableLine, IsSaidSoAndLoggedAndThePanelComesBackWithTheFocus) {
     // focused before, does not take it back.
     ASSERT_NO_FATAL_FAILURE(waitForThePanelAtRest());
     std::this_thread::sleep_for(1500ms);
-    EXPECT_EQ(shownGeometry(x(), panelTitle), oneRowAtX500) << panelState();
+    EXPECT_EQ(shownGeometry(x(), panelTitle), oneRowAtX500) << panelState(x());
     key(x(), "Escape");
     EXPECT_TRUE(waitFor([&] { return !findWindow(x(), panelTitle); }))
-        << "Esc did not reach the panel; " << panelState();
+        << "Esc did not reach the panel; " << panelState(x());
     EXPECT_TRUE(waitFor([&] {
         return quorel_->log().find(
                    "quorel: not started: touch Bob's.txt: The command line has an unbalanced "

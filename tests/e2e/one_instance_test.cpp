@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "e2e/support/e2e.h"
@@ -48,13 +47,6 @@ protected:
         return shownGeometry(x(), kPanel) == place;
     }
     bool panelHidden() const { return !findWindow(x(), kPanel, Visibility::Viewable); }
-    std::string panelState() const {
-        const auto geometry = shownGeometry(x(), kPanel);
-        if (!geometry) return "the panel is not shown";
-        std::ostringstream text;
-        text << "the panel is shown, " << *geometry;
-        return text.str();
-    }
     size_t strips() const { return findWindows(x(), "Quorel", Visibility::Viewable).size(); }
 };
 
@@ -81,7 +73,7 @@ TEST_F(OneInstance, ASecondStartFindsTheRunningOneSaysSoAndEndsWithZero) {
     // The first is unharmed: it runs, and a click drops its menu.
     EXPECT_TRUE(quorel_->running());
     click(x(), 500, 0, Button::Left);
-    EXPECT_TRUE(waitFor([&] { return panelRestsAt({400, 1, 200, 28}); })) << panelState();
+    EXPECT_TRUE(waitFor([&] { return panelRestsAt({400, 1, 200, 28}); })) << panelState(x());
 }
 
 TEST_F(OneInstance, TwoStartsAtTheSameMomentGiveOneInstance) {
@@ -114,16 +106,16 @@ TEST_F(OneInstance, MenuDropsTheMenuAsItsKeyDoesWhileAnotherProgramIsActive) {
 
     const auto first = quorel_->command({"--menu", "1"});
     EXPECT_TRUE(first.status.exitedWith(0)) << described(first);
-    ASSERT_TRUE(waitFor([&] { return panelRestsAt(kMenu1ByKey); })) << panelState();
+    ASSERT_TRUE(waitFor([&] { return panelRestsAt(kMenu1ByKey); })) << panelState(x());
 
     // A visible panel closes first and the new menu drops.
     const auto third = quorel_->command({"--menu", "3"});
     EXPECT_TRUE(third.status.exitedWith(0)) << described(third);
-    ASSERT_TRUE(waitFor([&] { return panelRestsAt(kMenu3ByKey); })) << panelState();
+    ASSERT_TRUE(waitFor([&] { return panelRestsAt(kMenu3ByKey); })) << panelState(x());
 
     // The panel has the keyboard, as after a key on the strip.
     key(x(), "Escape");
-    EXPECT_TRUE(waitFor([&] { return panelHidden(); })) << panelState();
+    EXPECT_TRUE(waitFor([&] { return panelHidden(); })) << panelState(x());
 }
 
 TEST_F(OneInstance, QuitEndsTheInstanceWithZeroAndRemovesItsSocket) {
@@ -189,7 +181,7 @@ TEST_P(RefusedLines, OneLineOnStandardErrorExitTwoAndNothingSent) {
     EXPECT_EQ(result.output, "");
     // Nothing reached the instance: the next request is the first it acts on.
     ASSERT_TRUE(quorel_->command({"--menu", "1"}).ok());
-    EXPECT_TRUE(waitFor([&] { return panelRestsAt(kMenu1ByKey); })) << panelState();
+    EXPECT_TRUE(waitFor([&] { return panelRestsAt(kMenu1ByKey); })) << panelState(x());
 }
 
 INSTANTIATE_TEST_SUITE_P(, RefusedLines,
@@ -216,7 +208,7 @@ TEST_F(OneInstance, ASocketLeftByAKilledInstanceIsTakenOver) {
     ASSERT_NO_FATAL_FAILURE(start());
     const auto menu = quorel_->command({"--menu", "1"});
     EXPECT_TRUE(menu.status.exitedWith(0)) << described(menu);
-    EXPECT_TRUE(waitFor([&] { return panelRestsAt(kMenu1ByKey); })) << panelState();
+    EXPECT_TRUE(waitFor([&] { return panelRestsAt(kMenu1ByKey); })) << panelState(x());
 }
 
 // A process of another user listening at the program's socket path: it
@@ -339,7 +331,7 @@ TEST_F(OneInstance, AClientOfAnotherUserGetsNoAnswerAndMovesNothing) {
 
     // The instance goes on, and the next request of its own user is the one it acts on.
     ASSERT_TRUE(quorel_->command({"--menu", "1"}).ok());
-    EXPECT_TRUE(waitFor([&] { return panelRestsAt(kMenu1ByKey); })) << panelState();
+    EXPECT_TRUE(waitFor([&] { return panelRestsAt(kMenu1ByKey); })) << panelState(x());
 }
 
 // --- what the socket takes ---------------------------------------------------
@@ -377,7 +369,7 @@ TEST_F(OneInstance, GarbageSilenceAndAFloodOnTheSocketLeaveItRunningAndResponsiv
     // Responsive while the silent connections are still open.
     const auto menu = quorel_->command({"--menu", "3"});
     EXPECT_TRUE(menu.status.exitedWith(0)) << described(menu);
-    EXPECT_TRUE(waitFor([&] { return panelRestsAt(kMenu3ByKey); })) << panelState();
+    EXPECT_TRUE(waitFor([&] { return panelRestsAt(kMenu3ByKey); })) << panelState(x());
     for (const int fd : held) ::close(fd);
     EXPECT_TRUE(quorel_->running());
     EXPECT_EQ(quorel_->readConfigFile("QUOREL.INI"), before) << "the socket wrote the menu file";

@@ -16,14 +16,6 @@ namespace {
 
 const std::string kPanel = "Quorel menu";
 
-std::string describedPanel(const XSession& x) {
-    const auto geometry = shownGeometry(x, kPanel);
-    if (!geometry) return "the panel is not shown";
-    std::ostringstream text;
-    text << "the panel is shown, " << *geometry;
-    return text.str();
-}
-
 // The strips' places, left to right.
 std::vector<WindowGeometry> stripPlaces(const XSession& x) {
     std::vector<WindowGeometry> places;
@@ -66,7 +58,7 @@ TEST_F(Screens, TheStripFollowsAModeSwitchDownAndUpAndThePanelStaysOnTheScreen) 
     const auto written = std::filesystem::last_write_time(quorel_->configFile("QUOREL.INI"));
     activate(x(), other.window());
     click(x(), 1000, 0, Button::Left);
-    ASSERT_TRUE(waitFor([&] { return panelAt({824, 1, 200, 28}); })) << describedPanel(x());
+    ASSERT_TRUE(waitFor([&] { return panelAt({824, 1, 200, 28}); })) << panelState(x());
 
     xrandr({"--newmode", "800x600_quorel", "40", "800", "840", "968", "1056", "600", "601", "605",
             "628"});
@@ -76,7 +68,7 @@ TEST_F(Screens, TheStripFollowsAModeSwitchDownAndUpAndThePanelStaysOnTheScreen) 
         return stripPlaces(x()) == std::vector<WindowGeometry>{{0, 0, 800, 1}};
     })) << describedStrips(x());
     // Kept on the screen by the rule of showing: its right edge on the screen's.
-    EXPECT_TRUE(waitFor([&] { return panelAt({600, 1, 200, 28}); })) << describedPanel(x());
+    EXPECT_TRUE(waitFor([&] { return panelAt({600, 1, 200, 28}); })) << panelState(x());
 
     xrandr({"--output", "screen", "--mode", "1024x768"});
     EXPECT_TRUE(waitFor([&] {
@@ -84,7 +76,7 @@ TEST_F(Screens, TheStripFollowsAModeSwitchDownAndUpAndThePanelStaysOnTheScreen) 
     })) << describedStrips(x());
     // The whole new edge is hot: a click at its far right drops the menu there.
     click(x(), 1020, 0, Button::Left);
-    EXPECT_TRUE(waitFor([&] { return panelAt({824, 1, 200, 28}); })) << describedPanel(x());
+    EXPECT_TRUE(waitFor([&] { return panelAt({824, 1, 200, 28}); })) << panelState(x());
 
     EXPECT_EQ(quorel_->readConfigFile("QUOREL.INI"), menuFile);
     EXPECT_EQ(std::filesystem::last_write_time(quorel_->configFile("QUOREL.INI")), written)
@@ -126,7 +118,7 @@ TEST_F(TwoMonitors, EachTopEdgeIsHotAndThePanelDropsOnTheMonitorOfTheTrigger) {
         EXPECT_TRUE(waitFor([&] {
             return panelAt({c.left, 1, 200, 28});
         })) << c.what
-            << ": " << describedPanel(x());
+            << ": " << panelState(x());
         key(x(), "Escape");
         ASSERT_TRUE(waitFor([&] { return !findWindow(x(), kPanel); })) << c.what;
     }
@@ -139,7 +131,7 @@ TEST_F(TwoMonitors, EachTopEdgeIsHotAndThePanelDropsOnTheMonitorOfTheTrigger) {
         EXPECT_TRUE(waitFor([&] {
             return panelAt({left, 1, 200, 28});
         })) << "pointer at x "
-            << pointerX << ": " << describedPanel(x());
+            << pointerX << ": " << panelState(x());
         key(x(), "Escape");
         ASSERT_TRUE(waitFor([&] { return !findWindow(x(), kPanel); }));
     }
@@ -182,7 +174,7 @@ TEST_F(TallMenu, TheLastOfTwoHundredRowsIsReachedByKeyAndByMouseOnAScreen768High
     // By key: End selects the last row, Enter runs it.
     activate(x(), other.window());
     click(x(), 500, 0, Button::Left);
-    ASSERT_TRUE(waitFor([&] { return panelAt(screenHigh); })) << describedPanel(x());
+    ASSERT_TRUE(waitFor([&] { return panelAt(screenHigh); })) << panelState(x());
     key(x(), "End");
     key(x(), "Return");
     EXPECT_TRUE(waitFor([&] { return ran(ranIn.path()) == std::vector<std::string>{"ran-200"}; }))
@@ -193,7 +185,7 @@ TEST_F(TallMenu, TheLastOfTwoHundredRowsIsReachedByKeyAndByMouseOnAScreen768High
     // follows, a click runs the bottom row.
     activate(x(), other.window());
     click(x(), 500, 0, Button::Left);
-    ASSERT_TRUE(waitFor([&] { return panelAt(screenHigh); })) << describedPanel(x());
+    ASSERT_TRUE(waitFor([&] { return panelAt(screenHigh); })) << panelState(x());
     mouseMove(x(), 500, 400);
     x().toolOutput({"xdotool", "click", "--repeat", "300", "--delay", "5", "5"}, 30s);
     // The list's client area ends 6 pixels above the panel's bottom (at 768).

@@ -33,13 +33,6 @@ protected:
         strip_ = *strip;
     }
 
-    std::string panelState() const {
-        const auto geometry = shownGeometry(x(), panelTitle);
-        if (!geometry) return "the panel is not shown";
-        std::ostringstream text;
-        text << "the panel is shown, " << *geometry;
-        return text.str();
-    }
     bool panelHidden() const { return !findWindow(x(), panelTitle, Visibility::Viewable); }
 
     // The strip is shown along the top edge, stacked above the other
@@ -70,9 +63,9 @@ protected:
         activate(x(), other);
         click(x(), 500, 0, Button::Left);
         ASSERT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == menu1AtX500; }))
-            << "expected the panel at rest, " << menu1AtX500 << "; " << panelState();
+            << "expected the panel at rest, " << menu1AtX500 << "; " << panelState(x());
         key(x(), "Escape");
-        EXPECT_TRUE(waitFor([&] { return panelHidden(); })) << "Esc left " << panelState();
+        EXPECT_TRUE(waitFor([&] { return panelHidden(); })) << "Esc left " << panelState(x());
     }
 
     WindowId strip_ = 0;
@@ -97,7 +90,7 @@ TEST_P(WindowManagerChanges, StripComesBackAndAShowingPanelStillGoes) {
     activate(x(), other.window());
     click(x(), 500, 0, Button::Left);
     ASSERT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == menu1AtX500; }))
-        << panelState();
+        << panelState(x());
 
     if (change.replacement)
         x_->replaceWindowManager(*change.replacement);
@@ -111,7 +104,7 @@ TEST_P(WindowManagerChanges, StripComesBackAndAShowingPanelStillGoes) {
         click(x(), 300, 400, Button::Left);  // on the desktop, away from both windows
         activate(x(), other.window());
     }
-    EXPECT_TRUE(waitFor([&] { return panelHidden(); })) << "the panel stayed: " << panelState();
+    EXPECT_TRUE(waitFor([&] { return panelHidden(); })) << "the panel stayed: " << panelState(x());
 
     activate(x(), other.window());
     EXPECT_TRUE(waitFor([&] { return stripOnTop(other.window()); }, 5s)) << stripState();
