@@ -17,15 +17,15 @@ namespace quorel {
 namespace {
 
 using namespace std::chrono_literals;
-using posix::Request;
-using posix::SendResult;
+using os::Request;
+using os::SendResult;
 
 // Long enough for an instance that is still starting to begin listening.
 constexpr auto kAnswerBound = 5s;
 
-std::optional<posix::InstancePaths> channelPaths(std::string& why) {
+std::optional<os::InstancePaths> channelPaths(std::string& why) {
     try {
-        return posix::instancePaths(posix::runtimeDirectory(), posix::displayName());
+        return os::instancePaths(os::runtimeDirectory(), os::displayName());
     } catch (const std::exception& failure) {
         why = failure.what();
         return std::nullopt;
@@ -34,13 +34,13 @@ std::optional<posix::InstancePaths> channelPaths(std::string& why) {
 
 // Sends the request. A second start has found the lock held: the instance
 // holding it may not listen yet, and is waited for within the bound.
-SendResult sendWithin(const posix::InstancePaths& paths, const Request& request,
+SendResult sendWithin(const os::InstancePaths& paths, const Request& request,
                       bool waitForListening) {
     const auto deadline = std::chrono::steady_clock::now() + kAnswerBound;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        SendResult result = posix::sendRequest(paths.socket, request, std::max(left, 1ms));
+        SendResult result = os::sendRequest(paths.socket, request, std::max(left, 1ms));
         if (!waitForListening || result.kind != SendResult::Kind::NoInstance || left <= 0ms)
             return result;
         std::this_thread::sleep_for(50ms);
@@ -73,7 +73,7 @@ int runOutsideCommand(const CommandLineOptions& options) {
     std::string why;
     const auto paths = channelPaths(why);
     if (!paths) return report(why, 1);
-    const std::string display = posix::displayName();
+    const std::string display = os::displayName();
     const Request request = options.action == Action::Menu
                                 ? Request{Request::Kind::Menu, options.menu}
                                 : Request{Request::Kind::Quit, 0};
@@ -103,11 +103,11 @@ InstanceClaim claimInstance() {
         claim.exitCode = report(why, 1);
         return claim;
     }
-    const std::string display = posix::displayName();
+    const std::string display = os::displayName();
     try {
-        claim.lock = posix::InstanceLock::tryAcquire(paths->lock);
+        claim.lock = os::InstanceLock::tryAcquire(paths->lock);
         if (claim.lock) {
-            claim.socket = std::make_unique<posix::ListeningSocket>(paths->socket);
+            claim.socket = std::make_unique<os::ListeningSocket>(paths->socket);
             return claim;
         }
     } catch (const std::exception& failure) {

@@ -2,7 +2,7 @@
 // The launcher runs once per user and display. At start it either becomes
 // the instance (it holds the lock and listens on the socket for the whole
 // run) or finds the running one and ends; --menu and --quit go to the
-// running one and never start it. See platform/posix/instance_channel.h.
+// running one and never start it. See platform/linux/instance_channel.h.
 //
 // Calling sequence in main():
 //   const CommandLineOptions options = parseCommandLine(arguments);
@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "app/command_line_options.h"
-#include "platform/posix/instance_channel.h"
+#include "platform/linux/instance_channel.h"
 #include "platform/qt/instance_server.h"
 
 namespace quorel {
@@ -29,8 +29,8 @@ class Platform;
 int runOutsideCommand(const CommandLineOptions& options);
 
 struct InstanceClaim {
-    std::optional<posix::InstanceLock> lock;
-    std::unique_ptr<posix::ListeningSocket> socket;
+    std::optional<os::InstanceLock> lock;
+    std::unique_ptr<os::ListeningSocket> socket;
     // Set when this start is not the instance: the program ends with it.
     std::optional<int> exitCode;
 };

@@ -6,9 +6,9 @@
 
 #include "app/command_line_options.h"
 #include "app/instance_start.h"
-#include "platform/posix/idle_memory.h"
+#include "platform/linux/idle_memory.h"
 #include "platform/qt/linux_platform.h"
-#include "strip/program_forms.h"
+#include "app/program_forms.h"
 
 int main(int argc, char** argv) {
     using namespace quorel;
@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     if (options.action != CommandLineOptions::Action::Run) return runOutsideCommand(options);
     InstanceClaim claim = claimInstance();
     if (claim.exitCode) return *claim.exitCode;
-    // Before the toolkit starts its threads (platform/posix/idle_memory.h).
-    posix::shareOneHeap();
+    // Before the toolkit starts its threads (platform/linux/idle_memory.h).
+    os::shareOneHeap();
 
     // The title, and with the instance name below the window class quorel / Quorel.
     QApplication::setApplicationName(QStringLiteral("Quorel"));

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "menufile/descriptor.h"
+#include "platform/descriptor.h"
 
 namespace quorel {
 

@@ -13,7 +13,7 @@
 #include "platform/exception_guard.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
-#include "platform/posix/launcher.h"
+#include "platform/linux/launcher.h"
 
 namespace quorel {
 
@@ -117,7 +117,7 @@ void TUserForm::RunCommand() {
         Show();
     } else if (const int result = system.winExec(FCommand, SW_SHOW); result <= 31) {
         // Not started: the panel comes back where it was, with no message.
-        logNotStarted(system, FCommand, posix::launchFailureReason(result));
+        logNotStarted(system, FCommand, os::launchFailureReason(result));
         setLeft(Left() + Width() / 2);
         Show();
     }

@@ -15,9 +15,8 @@
 #include "menufile/menu_file.h"
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
-#include "platform/qt/focus_return.h"
+#include "platform/x11/focus_return.h"
 #include "platform/screens.h"
-#include "strip/main_form.h"
 
 namespace quorel {
 
@@ -168,9 +167,9 @@ void TUserForm::Close() {
                                QApplication::activeModalWidget() == nullptr;
     awaitsActivation_ = false;
     hide();
-    if (programActive && MainForm != nullptr && MainForm->isVisible()) {
-        MainForm->activateWindow();
-        FocusReturn::handedTo(*MainForm);
+    if (programActive && focusHome_ != nullptr && focusHome_->isVisible()) {
+        focusHome_->activateWindow();
+        FocusReturn::handedTo(*focusHome_);
     }
     // The program rests until the next trigger; what the showing used at its
     // deepest (the first one loads the fonts) goes back.

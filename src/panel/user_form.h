@@ -170,6 +170,9 @@ public:
     void ResizeToRows();
 
     Platform& platform() { return platform_; }
+    // The window that takes the focus back when the panel goes while the
+    // program is active (the strip, so that the keys 1 to 3 reach it).
+    void setFocusHome(QWidget* home) { focusHome_ = home; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -196,11 +199,12 @@ private:
     int top_ = 0;
     int height_ = 0;
     ScreenArea screen_;
+    QWidget* focusHome_ = nullptr;
     bool awaitsActivation_ = false;
     bool recordFailureShown_ = false;  // the box of an unrecorded launch, once per run
 };
 
-// The panel, created once at start (see strip/program_forms.h).
+// The panel, created once at start (see app/program_forms.h).
 extern TUserForm* UserForm;
 
 }  // namespace quorel

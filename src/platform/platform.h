@@ -81,7 +81,7 @@ public:
     // Ends the event loop once the running handler has returned.
     virtual void requestEnd() = 0;
     // The program is about to rest: memory it used on the way and no longer
-    // needs goes back to the system (platform/posix/idle_memory.h).
+    // needs goes back to the system (platform/linux/idle_memory.h).
     virtual void releaseIdleMemory() = 0;
 
     // --- dialogs (all modal) ---

@@ -24,7 +24,7 @@
 #include "platform/failure.h"
 #include "platform/qt/input_events.h"
 #include "platform/qt/readable_text.h"
-#include "platform/qt/x11_window_hints.h"
+#include "platform/x11/x11_window_hints.h"
 #include "strip/main_form.h"
 #include "strip/program_icon.h"
 
@@ -210,7 +210,7 @@ void TAboutForm::Close() {
     // became active, it takes nothing back.
     // The focus moves before the box goes: a window manager hands the focus
     // of a window that goes to a window of its own choosing (see
-    // platform/qt/focus_return.h).
+    // platform/x11/focus_return.h).
     const bool hadFocus = isVisible() && isActiveWindow();
     const bool toStrip = hadFocus && MainForm != nullptr && MainForm->isVisible();
     if (toStrip) {

@@ -17,12 +17,12 @@
 #include "panel/user_form.h"
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
-#include "platform/qt/focus_return.h"
+#include "platform/x11/focus_return.h"
 #include "platform/qt/input_events.h"
-#include "platform/qt/x11_window_hints.h"
+#include "platform/x11/x11_window_hints.h"
 #include "platform/screens.h"
 #include "strip/about_form.h"
-#include "strip/rules/start_up_entry.h"
+#include "strip/start_up/start_up_entry.h"
 #include "strip/top_edge.h"
 
 namespace quorel {

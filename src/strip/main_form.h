@@ -23,7 +23,7 @@ class TMainForm : public QWidget {
     Q_OBJECT
 public:
     // Creation runs FormCreate, as the form's OnCreate does. The program's
-    // start (strip/program_forms.h) creates the strip, then runs its
+    // start (app/program_forms.h) creates the strip, then runs its
     // UpdateLoadLine and starts Timer1 once the other two forms exist.
     explicit TMainForm(Platform& platform, QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -54,7 +54,7 @@ public:
 
     // Makes AboutForm, which is made only when the box is first shown: a
     // program started with the box switched off never pays for its fonts,
-    // picture and text. Set by the start (strip/program_forms.h).
+    // picture and text. Set by the start (app/program_forms.h).
     void setAboutFormMaker(std::function<void()> make) { makeAboutForm_ = std::move(make); }
 
 protected:

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "platform/qt/x11_window_hints.h"
+#include "platform/x11/x11_window_hints.h"
 
 namespace quorel {
 

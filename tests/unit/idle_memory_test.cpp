@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/posix/idle_memory.h"
+#include "platform/linux/idle_memory.h"
 
-namespace quorel::posix {
+namespace quorel::os {
 namespace {
 
 // The resident kilobytes of the main thread's stack mapping.
@@ -65,4 +65,4 @@ TEST(IdleMemory, FromAnotherThreadTheMainStackIsLeftAlone) {
 }
 
 }  // namespace
-}  // namespace quorel::posix
+}  // namespace quorel::os

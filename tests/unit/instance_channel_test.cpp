@@ -11,10 +11,10 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/posix/instance_channel.h"
+#include "platform/linux/instance_channel.h"
 #include "support/fake_platform.h"
 
-namespace quorel::posix {
+namespace quorel::os {
 namespace {
 
 using namespace std::chrono_literals;
@@ -210,4 +210,4 @@ TEST_F(RuntimeDirectoryTest, XdgRuntimeDirWhenItIsAnAbsoluteFolderOfThisUserElse
 }
 
 }  // namespace
-}  // namespace quorel::posix
+}  // namespace quorel::os

@@ -1,4 +1,4 @@
-#include "platform/posix/launcher.h"
+#include "platform/linux/launcher.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include "support/fake_platform.h"
 #include "support/wait.h"
 
-namespace quorel::posix {
+namespace quorel::os {
 namespace {
 
 using quorel::test::readFile;
@@ -246,4 +246,4 @@ TEST_F(Launcher, ALineThatCannotBeReadRunsNothingOfIt) {
 }
 
 }  // namespace
-}  // namespace quorel::posix
+}  // namespace quorel::os

@@ -1,7 +1,7 @@
 // The start-up entry as the files show it: WIN.INI's load line and the
 // session's autostart entry after a start, under both switches.
 
-#include "strip/rules/start_up_entry.h"
+#include "strip/start_up/start_up_entry.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

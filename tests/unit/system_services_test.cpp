@@ -1,4 +1,4 @@
-#include "platform/posix/system_services.h"
+#include "platform/linux/system_services.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include "platform/failure.h"
 #include "support/fake_platform.h"
 
-namespace quorel::posix {
+namespace quorel::os {
 namespace {
 
 using quorel::test::TempDir;
@@ -212,4 +212,4 @@ TEST(ProgramPath, IsTheRunningTestsOwnFile) {
 }
 
 }  // namespace
-}  // namespace quorel::posix
+}  // namespace quorel::os

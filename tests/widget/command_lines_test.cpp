@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/exception_guard.h"
-#include "platform/posix/launcher.h"
+#include "platform/linux/launcher.h"
 #include "widget/support/form_fixture.h"
 
 namespace quorel::test {
@@ -54,7 +54,7 @@ protected:
         ::setenv("HOME", home_.path().c_str(), 1);
         ::setenv("PATH", (home_.file("pbin") + ":" + savedPath_).c_str(), 1);
         platform.home = home_.path();
-        platform.launcher = [](const std::string& line) { return posix::launchDetached(line); };
+        platform.launcher = [](const std::string& line) { return os::launchDetached(line); };
 
         for (const char* folder : {"bin", "tools", "my tools", "work", "docs", "pbin",
                                    "x;touch INJECTED;", "App (x86)", "odd 'n\" $x"}) {

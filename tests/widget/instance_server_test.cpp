@@ -20,7 +20,7 @@
 namespace quorel::test {
 namespace {
 
-using posix::Request;
+using os::Request;
 
 int connectTo(const std::string& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -53,7 +53,7 @@ class InstanceServerTest : public ::testing::Test {
 protected:
     InstanceServerTest() {
         server_ = std::make_unique<InstanceServer>(
-            std::make_unique<posix::ListeningSocket>(dir.file("quorel-test.socket")),
+            std::make_unique<os::ListeningSocket>(dir.file("quorel-test.socket")),
             [this](const Request& request) {
                 requests.push_back(request);
                 return std::string("ok");

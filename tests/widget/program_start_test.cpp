@@ -19,7 +19,7 @@
 #include "panel/user_form.h"
 #include "strip/about_form.h"
 #include "strip/main_form.h"
-#include "strip/program_forms.h"
+#include "app/program_forms.h"
 #include "support/fake_platform.h"
 
 namespace quorel::test {

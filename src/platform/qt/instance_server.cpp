@@ -17,7 +17,7 @@ struct InstanceServer::Connection {
     std::string received;
 };
 
-InstanceServer::InstanceServer(std::unique_ptr<posix::ListeningSocket> socket, Handler handler,
+InstanceServer::InstanceServer(std::unique_ptr<os::ListeningSocket> socket, Handler handler,
                                QObject* parent)
     : QObject(parent), socket_(std::move(socket)), handler_(std::move(handler)) {
     listening_ = new QSocketNotifier(socket_->fd(), QSocketNotifier::Read, this);
@@ -35,7 +35,7 @@ void InstanceServer::acceptAll() {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;  // EAGAIN: all taken; anything else: tried again at the next connection
         }
-        if (!posix::peerIsThisUser(fd)) {
+        if (!os::peerIsThisUser(fd)) {
             ::close(fd);
             continue;
         }
@@ -63,7 +63,7 @@ void InstanceServer::readFrom(int fd) {
     const auto found = connections_.find(fd);
     if (found == connections_.end()) return;
     Connection& connection = *found->second;
-    char buffer[posix::kLongestRequest];
+    char buffer[os::kLongestRequest];
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
     if (n <= 0) {
@@ -73,12 +73,12 @@ void InstanceServer::readFrom(int fd) {
     connection.received.append(buffer, static_cast<size_t>(n));
     const auto end = connection.received.find('\n');
     if (end == std::string::npos) {
-        if (connection.received.size() >= posix::kLongestRequest) drop(fd);
+        if (connection.received.size() >= os::kLongestRequest) drop(fd);
         return;
     }
-    const std::optional<posix::Request> request =
+    const std::optional<os::Request> request =
         end + 1 == connection.received.size()
-            ? posix::parseRequest(connection.received.substr(0, end))
+            ? os::parseRequest(connection.received.substr(0, end))
             : std::nullopt;
     if (!request) {
         drop(fd);

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/posix/instance_channel.h"
+#include "platform/linux/instance_channel.h"
 
 class QSocketNotifier;
 class QTimer;
@@ -29,8 +29,8 @@ public:
     // The handler's text is the answer sent back ("ok", "busy"). It answers
     // at once: work that may open a dialog is queued by it, so that no
     // client waits on a user.
-    using Handler = std::function<std::string(const posix::Request&)>;
-    InstanceServer(std::unique_ptr<posix::ListeningSocket> socket, Handler handler,
+    using Handler = std::function<std::string(const os::Request&)>;
+    InstanceServer(std::unique_ptr<os::ListeningSocket> socket, Handler handler,
                    QObject* parent = nullptr);
     ~InstanceServer() override;
 
@@ -43,7 +43,7 @@ private:
     void readFrom(int fd);
     void drop(int fd);
 
-    std::unique_ptr<posix::ListeningSocket> socket_;
+    std::unique_ptr<os::ListeningSocket> socket_;
     Handler handler_;
     QSocketNotifier* listening_ = nullptr;
     std::map<int, std::unique_ptr<Connection>> connections_;

@@ -12,10 +12,10 @@
 
 #include <cstdio>
 
-#include "platform/posix/idle_memory.h"
-#include "platform/posix/launcher.h"
-#include "platform/posix/system_services.h"
-#include "platform/qt/focus_return.h"
+#include "platform/linux/idle_memory.h"
+#include "platform/linux/launcher.h"
+#include "platform/linux/system_services.h"
+#include "platform/x11/focus_return.h"
 #include "platform/qt/input_query_dialog.h"
 #include "platform/qt/local_stamp.h"
 #include "platform/qt/program_file_dialog.h"
@@ -36,18 +36,18 @@ void messageBox(QMessageBox::Icon icon, const std::string& text) {
 LinuxPlatform::LinuxPlatform() = default;
 LinuxPlatform::~LinuxPlatform() = default;
 
-std::string LinuxPlatform::windowsDirectory() { return posix::windowsDirectory(); }
+std::string LinuxPlatform::windowsDirectory() { return os::windowsDirectory(); }
 
 void LinuxPlatform::setCurrentDirectory(const std::string& directory) {
-    posix::setCurrentDirectory(directory);
+    os::setCurrentDirectory(directory);
 }
 
-bool LinuxPlatform::fileExists(const std::string& name) { return posix::fileExists(name); }
-std::string LinuxPlatform::programPath() { return posix::programPath(); }
-std::string LinuxPlatform::autostartDirectory() { return posix::autostartDirectory(); }
+bool LinuxPlatform::fileExists(const std::string& name) { return os::fileExists(name); }
+std::string LinuxPlatform::programPath() { return os::programPath(); }
+std::string LinuxPlatform::autostartDirectory() { return os::autostartDirectory(); }
 
 int LinuxPlatform::winExec(const std::string& commandLine, int /*showCommand*/) {
-    return posix::launchDetached(commandLine);
+    return os::launchDetached(commandLine);
 }
 
 void LinuxPlatform::writeLog(const std::string& line) {
@@ -55,14 +55,14 @@ void LinuxPlatform::writeLog(const std::string& line) {
     std::fflush(stderr);
 }
 
-std::string LinuxPlatform::homeDirectory() { return posix::ProcessEnvironment().homeDirectory(); }
+std::string LinuxPlatform::homeDirectory() { return os::ProcessEnvironment().homeDirectory(); }
 
 std::optional<std::string> LinuxPlatform::environmentVariable(const std::string& name) {
-    return posix::ProcessEnvironment().environmentVariable(name);
+    return os::ProcessEnvironment().environmentVariable(name);
 }
 
 std::optional<std::string> LinuxPlatform::homeOfUser(const std::string& user) {
-    return posix::ProcessEnvironment().homeOfUser(user);
+    return os::ProcessEnvironment().homeOfUser(user);
 }
 
 LocalStamp LinuxPlatform::now() {
@@ -144,6 +144,6 @@ void LinuxPlatform::showFailure(const std::string& message) {
     messageBox(QMessageBox::Critical, message);
 }
 
-void LinuxPlatform::releaseIdleMemory() { posix::releaseIdleMemory(); }
+void LinuxPlatform::releaseIdleMemory() { os::releaseIdleMemory(); }
 
 }  // namespace quorel

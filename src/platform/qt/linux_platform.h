@@ -1,6 +1,6 @@
 #pragma once
 // The launcher's services on a Linux desktop: the system services without Qt
-// (platform/posix), and Qt's dialogs, screen, clock, locale and event loop.
+// (platform/linux), and Qt's dialogs, screen, clock, locale and event loop.
 // Create it after the QApplication.
 
 #include <memory>

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
 
-#include "platform/posix/system_services.h"
+#include "platform/linux/system_services.h"
 
 namespace quorel {
 
@@ -49,7 +49,7 @@ ProgramFileDialog::ProgramFileDialog(QWidget* parent) : QFileDialog(parent) {
     // The file need not exist, its folder must.
     setFileMode(QFileDialog::AnyFile);
     // The first pick starts in the home folder; later ones where the last ended.
-    setDirectory(QString::fromStdString(posix::homeDirectory()));
+    setDirectory(QString::fromStdString(os::homeDirectory()));
     setNameFilters({kProgramsFilter, kAllFilter});
     selectNameFilter(kProgramsFilter);
     auto* filter = new ProgramFilter(*this);

@@ -5,7 +5,7 @@
 
 #include <QFileDialog>
 
-#include "platform/qt/focus_return.h"
+#include "platform/x11/focus_return.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/posix/instance_channel.h"
+#include "platform/linux/instance_channel.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,9 +13,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "menufile/descriptor.h"
+#include "platform/descriptor.h"
 
-namespace quorel::posix {
+namespace quorel::os {
 
 namespace {
 
@@ -225,4 +225,4 @@ SendResult sendRequest(const std::string& socketPath, const Request& request,
     return {SendResult::Kind::Answered, answer.substr(0, end)};
 }
 
-}  // namespace quorel::posix
+}  // namespace quorel::os

@@ -42,7 +42,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/qt/x11_window_hints.h"
+#include "platform/x11/x11_window_hints.h"
 
 namespace quorel {
 

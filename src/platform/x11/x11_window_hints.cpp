@@ -1,4 +1,4 @@
-#include "platform/qt/x11_window_hints.h"
+#include "platform/x11/x11_window_hints.h"
 
 #include <xcb/xcb.h>
 
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/qt/x11_connection.h"
-#include "platform/qt/x11_dock_keeper.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_dock_keeper.h"
 
 namespace quorel::x11 {
 

@@ -1,4 +1,4 @@
-#include "strip/program_forms.h"
+#include "app/program_forms.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -75,6 +75,7 @@ void ProgramForms::createForms() {
         useProgramIcon();
         userForm_ = std::make_unique<TUserForm>(platform_);
         UserForm = userForm_.get();
+        userForm_->setFocusHome(mainForm_.get());
     }
 }
 

@@ -16,7 +16,7 @@
 
 #include <string>
 
-namespace quorel::posix {
+namespace quorel::os {
 
 // The result of a started program (anything above 31 means started).
 inline constexpr int kLaunchStarted = 33;
@@ -41,4 +41,4 @@ const char* launchFailureReason(int result);
 // The launch result for an errno of execve(2) or of the program's look-up.
 int launchCodeForErrno(int errnoValue);
 
-}  // namespace quorel::posix
+}  // namespace quorel::os

@@ -1,4 +1,4 @@
-#include "strip/rules/start_up_entry.h"
+#include "strip/start_up/start_up_entry.h"
 
 #include <sys/stat.h>
 

@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-namespace quorel::posix {
+namespace quorel::os {
 
 // $XDG_RUNTIME_DIR when it names an absolute directory of this user; else
 // the private folder /tmp/quorel-<uid>, made with mode 0700 when missing.
@@ -117,4 +117,4 @@ struct SendResult {
 SendResult sendRequest(const std::string& socketPath, const Request& request,
                        std::chrono::milliseconds bound);
 
-}  // namespace quorel::posix
+}  // namespace quorel::os

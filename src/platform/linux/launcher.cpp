@@ -1,4 +1,4 @@
-#include "platform/posix/launcher.h"
+#include "platform/linux/launcher.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "platform/command_words.h"
-#include "platform/posix/system_services.h"
+#include "platform/linux/system_services.h"
 
 extern char** environ;
 
-namespace quorel::posix {
+namespace quorel::os {
 
 namespace {
 
@@ -296,4 +296,4 @@ const char* launchFailureReason(int result) {
     }
 }
 
-}  // namespace quorel::posix
+}  // namespace quorel::os

@@ -6,7 +6,7 @@
 // tens of kilobytes deep although the program rests a few frames from its
 // top. Both stay resident until they are given back.
 
-namespace quorel::posix {
+namespace quorel::os {
 
 // Gives back the heap's free pages (malloc_trim) and the pages of the
 // calling thread's stack below the running frame (madvise MADV_DONTNEED:
@@ -19,4 +19,4 @@ void releaseIdleMemory();
 // any thread is started.
 void shareOneHeap();
 
-}  // namespace quorel::posix
+}  // namespace quorel::os

@@ -7,7 +7,7 @@
 
 #include "platform/command_words.h"
 
-namespace quorel::posix {
+namespace quorel::os {
 
 // The user's home folder: HOME, else the password database's entry.
 std::string homeDirectory();
@@ -39,4 +39,4 @@ std::string programPath();
 // $XDG_CONFIG_HOME/autostart or ~/.config/autostart, by the same rule; not created.
 std::string autostartDirectory();
 
-}  // namespace quorel::posix
+}  // namespace quorel::os

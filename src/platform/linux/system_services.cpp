@@ -1,4 +1,4 @@
-#include "platform/posix/system_services.h"
+#include "platform/linux/system_services.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "platform/failure.h"
 
-namespace quorel::posix {
+namespace quorel::os {
 
 std::string homeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -21,7 +21,7 @@ std::string homeDirectory() {
     throw Failure("No home directory");
 }
 
-std::string ProcessEnvironment::homeDirectory() { return posix::homeDirectory(); }
+std::string ProcessEnvironment::homeDirectory() { return os::homeDirectory(); }
 
 std::optional<std::string> ProcessEnvironment::environmentVariable(const std::string& name) {
     if (const char* value = std::getenv(name.c_str())) return std::string(value);
@@ -101,4 +101,4 @@ std::string programPath() {
 
 std::string autostartDirectory() { return configHome() + "/autostart"; }
 
-}  // namespace quorel::posix
+}  // namespace quorel::os

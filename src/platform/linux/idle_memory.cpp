@@ -1,4 +1,4 @@
-#include "platform/posix/idle_memory.h"
+#include "platform/linux/idle_memory.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace quorel::posix {
+namespace quorel::os {
 
 namespace {
 
@@ -49,4 +49,4 @@ void releaseIdleMemory() {
 
 void shareOneHeap() { ::mallopt(M_ARENA_MAX, 1); }
 
-}  // namespace quorel::posix
+}  // namespace quorel::os

@@ -1,4 +1,4 @@
-#include "platform/qt/x11_dock_keeper.h"
+#include "platform/x11/x11_dock_keeper.h"
 
 #include <xcb/xcb.h>
 
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/qt/x11_connection.h"
+#include "platform/x11/x11_connection.h"
 
 namespace quorel::x11 {
 
