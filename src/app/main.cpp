@@ -6,9 +6,9 @@
 
 #include "app/command_line_options.h"
 #include "app/instance_start.h"
+#include "app/program_forms.h"
 #include "platform/linux/idle_memory.h"
 #include "platform/qt/linux_platform.h"
-#include "app/program_forms.h"
 
 int main(int argc, char** argv) {
     using namespace quorel;

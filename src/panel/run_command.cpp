@@ -12,8 +12,8 @@
 #include "panel/user_form.h"
 #include "platform/exception_guard.h"
 #include "platform/failure.h"
-#include "platform/platform.h"
 #include "platform/linux/launcher.h"
+#include "platform/platform.h"
 
 namespace quorel {
 

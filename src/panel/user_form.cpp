@@ -15,8 +15,8 @@
 #include "menufile/menu_file.h"
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
-#include "platform/x11/focus_return.h"
 #include "platform/screens.h"
+#include "platform/x11/focus_return.h"
 
 namespace quorel {
 

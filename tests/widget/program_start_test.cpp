@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "app/program_forms.h"
 #include "menufile/menu_file.h"
 #include "panel/user_form.h"
 #include "strip/about_form.h"
 #include "strip/main_form.h"
-#include "app/program_forms.h"
 #include "support/fake_platform.h"
 
 namespace quorel::test {

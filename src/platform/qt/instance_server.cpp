@@ -77,9 +77,8 @@ void InstanceServer::readFrom(int fd) {
         return;
     }
     const std::optional<os::Request> request =
-        end + 1 == connection.received.size()
-            ? os::parseRequest(connection.received.substr(0, end))
-            : std::nullopt;
+        end + 1 == connection.received.size() ? os::parseRequest(connection.received.substr(0, end))
+                                              : std::nullopt;
     if (!request) {
         drop(fd);
         return;

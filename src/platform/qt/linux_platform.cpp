@@ -15,10 +15,10 @@
 #include "platform/linux/idle_memory.h"
 #include "platform/linux/launcher.h"
 #include "platform/linux/system_services.h"
-#include "platform/x11/focus_return.h"
 #include "platform/qt/input_query_dialog.h"
 #include "platform/qt/local_stamp.h"
 #include "platform/qt/program_file_dialog.h"
+#include "platform/x11/focus_return.h"
 
 namespace quorel {
 

@@ -31,10 +31,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/program_forms.h"
 #include "panel/user_form.h"
 #include "strip/about_form.h"
 #include "strip/main_form.h"
-#include "app/program_forms.h"
 #include "support/fake_platform.h"
 
 namespace quorel::test {
