@@ -11,7 +11,8 @@ install(FILES ${quorel_data}/quorel-32.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME quorel.png)
 install(FILES ${quorel_data}/quorel.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${quorel_data}/quorel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+configure_file(${quorel_data}/quorel.1.in ${PROJECT_BINARY_DIR}/quorel.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/quorel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # --- the Debian package ---
 set(CPACK_GENERATOR DEB)

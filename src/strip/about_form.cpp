@@ -42,7 +42,7 @@ constexpr int kPanel1Inset = 7;
 // Panel2: a lowered inner bevel of 1 pixel and a border of 5.
 constexpr int kPanel2Inset = 6;
 
-const char* const kTitle = "Quorel 4.3";
+const char* const kTitle = "Quorel " QUOREL_VERSION_SHORT;
 const char* const kCredit =
     "Quorel keeps your programs one click away at the top edge of the screen.";
 // The notice's first five lines; the sixth names the menu file.

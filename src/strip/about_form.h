@@ -26,7 +26,7 @@ public:
     ~TAboutForm() override;
 
     QFrame* Panel1 = nullptr;         // the raised frame holding everything; a click on it closes
-    QLabel* Label2 = nullptr;         // the title "Quorel 4.3"
+    QLabel* Label2 = nullptr;         // the title: "Quorel" and the version
     QLabel* Label1 = nullptr;         // the credit text
     QLabel* Image1 = nullptr;         // the logo, 32 x 32
     QFrame* Panel2 = nullptr;         // the lowered frame around Memo1
