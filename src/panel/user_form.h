@@ -83,9 +83,9 @@ public:
     // --- components ---
     QFrame* Panel1 = nullptr;      // the raised frame filling the form; holds ListBox1
     TListBox* ListBox1 = nullptr;  // the entries' texts, as shown; an empty text is a separator
-    QTimer* Timer1 = nullptr;      // the panel's slide-in, a step per 1 ms tick (the strip's
+    QTimer* Timer1 = nullptr;      // the panel's slide-in, one step per display frame (the strip's
                                    // TMainForm::Timer1 is its start-up step, another timer)
-    QTimer* Timer2 = nullptr;      // the panel's slide-out, one step per 1 ms tick
+    QTimer* Timer2 = nullptr;      // the panel's slide-out, one step per display frame
     TListBox* ListBox2 = nullptr;  // never shown: the entries' commands, row for row with ListBox1
     QMenu* PopupMenu1 = nullptr;   // the right-click edit menu; each item types an edit key
     QAction* Change1 = nullptr;    // "=": change the selected entry
