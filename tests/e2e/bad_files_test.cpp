@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/support/e2e.h"
+#include "support/files.h"
 
 namespace quorel::e2e {
 namespace {

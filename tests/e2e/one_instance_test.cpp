@@ -17,6 +17,7 @@
 
 #include "e2e/support/e2e.h"
 #include "e2e/support/session_test.h"
+#include "support/files.h"
 
 namespace quorel::e2e {
 namespace {

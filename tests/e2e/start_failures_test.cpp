@@ -16,6 +16,7 @@
 
 #include "e2e/support/e2e.h"
 #include "e2e/support/session_test.h"
+#include "support/files.h"
 #include "support/immutable_file.h"
 
 namespace quorel::e2e {

@@ -19,6 +19,7 @@
 #include "e2e/support/e2e.h"
 #include "e2e/support/session_test.h"
 #include "strip/rules/autostart_entry.h"
+#include "support/files.h"
 #include "support/immutable_file.h"
 
 namespace quorel::e2e {

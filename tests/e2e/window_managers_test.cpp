@@ -14,7 +14,8 @@
 
 #include "e2e/support/e2e.h"
 #include "e2e/support/session_test.h"
-#include "support/fake_platform.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace quorel::e2e {
 namespace {

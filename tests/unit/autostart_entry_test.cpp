@@ -14,7 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/fake_platform.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace quorel {
 namespace {

@@ -22,7 +22,8 @@
 
 #include "menufile/menu_file.h"
 #include "progress_page.h"
-#include "support/fake_platform.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 #include "support/wait.h"
 #include "torture_steps.h"
 

@@ -19,8 +19,9 @@
 
 #include "menufile/atomic_file.h"
 #include "platform/failure.h"
-#include "support/fake_platform.h"
+#include "support/files.h"
 #include "support/immutable_file.h"
+#include "support/temp_dir.h"
 
 namespace quorel {
 namespace {

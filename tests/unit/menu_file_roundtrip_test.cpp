@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "menufile/menu_file.h"
-#include "support/fake_platform.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 namespace quorel {
 namespace {

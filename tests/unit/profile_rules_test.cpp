@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "menufile/ini_file.h"
-#include "support/fake_platform.h"
+#include "support/files.h"
 #include "support/param_name.h"
+#include "support/temp_dir.h"
 
 namespace quorel {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/qt/instance_server.h"
-#include "support/fake_platform.h"
+#include "support/temp_dir.h"
 
 namespace quorel::test {
 namespace {

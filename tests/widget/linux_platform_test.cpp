@@ -15,7 +15,8 @@
 
 #include "platform/qt/input_query_dialog.h"
 #include "platform/qt/program_file_dialog.h"
-#include "support/fake_platform.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 #include "widget/support/dialog_driver.h"
 
 namespace quorel::test {

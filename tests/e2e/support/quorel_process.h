@@ -14,7 +14,7 @@
 #include "e2e/support/process.h"
 #include "e2e/support/windows.h"
 #include "e2e/support/x_session.h"
-#include "support/fake_platform.h"
+#include "support/temp_dir.h"
 
 namespace quorel::e2e {
 

@@ -10,6 +10,7 @@
 
 #include "e2e/support/artifacts.h"
 #include "e2e/support/wait.h"
+#include "support/files.h"
 
 namespace quorel::e2e {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "e2e/support/process.h"
-#include "support/fake_platform.h"
+#include "support/temp_dir.h"
 
 namespace quorel::e2e {
 
