@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include "support/param_name.h"
 
 namespace quorel {
 namespace {
@@ -30,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialCase{"EditQuorel", false, false}, SpecialCase{"EDITQUORE", false, false},
         SpecialCase{" EDITQUOREL", false, false}, SpecialCase{"EXITQUOREL", false, true},
         SpecialCase{"EXITQUOREL now please", false, true}, SpecialCase{"EXITQUORE", false, false},
-        SpecialCase{"exitquorel", false, false}, SpecialCase{"", false, false}));
+        SpecialCase{"exitquorel", false, false}, SpecialCase{"", false, false}),
+    [](const auto& row) { return test::paramName(row.param.command, true); });
 
 // A home folder, a few variables and users, as a table can name them.
 class TableEnvironment : public ShellEnvironment {
@@ -158,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         PartsCase{"\"$(which gimp)\"", "", "/home/u", "", kRunsACommand},
         PartsCase{"${X:=y}/run", "", "/home/u", "", kUnreadable},
         PartsCase{"$1/run", "", "/home/u", "", kUnreadable},
-        PartsCase{"$((1+2))/run", "", "/home/u", "", kUnreadable}));
+        PartsCase{"$((1+2))/run", "", "/home/u", "", kUnreadable}),
+    [](const auto& row) { return test::paramName(row.param.command, true); });
 
 struct FolderCase {
     std::string stored;
@@ -184,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // nothing in a folder name runs
                     FolderCase{"/tmp/$(touch x)", "/tmp/$(touch x)"},
                     FolderCase{"/tmp/`id`", "/tmp/`id`"}, FolderCase{"/w/$", "/w/$"},
-                    FolderCase{"/w/${X:-y}", "/w/${X:-y}"}));
+                    FolderCase{"/w/${X:-y}", "/w/${X:-y}"}),
+    [](const auto& row) { return test::paramName(row.param.stored, true); });
 
 struct AssociationCase {
     std::string value;
@@ -219,7 +223,10 @@ INSTANTIATE_TEST_SUITE_P(
         AssociationCase{"x^", "x", "doc.x", "x doc.x"},
         AssociationCase{"view  ^", "view  ", "doc.x -p", "view  doc.x -p"},
         // the whole command line, arguments included, follows the program
-        AssociationCase{"xdg-open", "xdg-open", "\"/a b/c.pdf\" 2", "xdg-open \"/a b/c.pdf\" 2"}));
+        AssociationCase{"xdg-open", "xdg-open", "\"/a b/c.pdf\" 2", "xdg-open \"/a b/c.pdf\" 2"}),
+    [](const auto& row) {
+        return test::paramName(row.param.value + " " + row.param.command, true);
+    });
 
 }  // namespace
 }  // namespace quorel

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <random>
+#include "support/param_name.h"
 
 namespace quorel {
 namespace {
@@ -33,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"a & b", true}, SyntaxCase{"a; b", true}, SyntaxCase{"a < in", true},
         SyntaxCase{"a > out", true}, SyntaxCase{"(a)", true}, SyntaxCase{"ls *.txt", true},
         SyntaxCase{"ls file?", true}, SyntaxCase{"ls [ab]", true}, SyntaxCase{"cd ~", true},
-        SyntaxCase{"prog # note", true}, SyntaxCase{"echo \"$x\"", true}));
+        SyntaxCase{"prog # note", true}, SyntaxCase{"echo \"$x\"", true}),
+    [](const auto& row) { return test::paramName(row.param.line, true); });
 
 struct WordsCase {
     std::string line;
@@ -69,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                     WordsCase{"\"\" ''", Words{"", ""}}, WordsCase{"a \"\"", Words{"a", ""}},
                     WordsCase{"\"unclosed", std::nullopt}, WordsCase{"a 'unclosed", std::nullopt},
                     WordsCase{"a \"b\\\"", std::nullopt}, WordsCase{"trailing\\", std::nullopt},
-                    WordsCase{"\\", std::nullopt}));
+                    WordsCase{"\\", std::nullopt}),
+    [](const auto& row) { return test::paramName(row.param.line, true); });
 
 TEST(CommandWords, ManyWordsStayInOrder) {
     std::string line;
@@ -108,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ProgramCase{"A=1; prog", std::nullopt}, ProgramCase{"prog;x", "prog"},
                     ProgramCase{"(prog)", std::nullopt}, ProgramCase{"\"A\"=1 x", "\"A\"=1"},
                     ProgramCase{"1A=2 x", "1A=2"}, ProgramCase{"", std::nullopt},
-                    ProgramCase{"# all a note", std::nullopt},
-                    ProgramCase{"$HOME/a|b", "$HOME/a"}));
+                    ProgramCase{"# all a note", std::nullopt}, ProgramCase{"$HOME/a|b", "$HOME/a"}),
+    [](const auto& row) { return test::paramName(row.param.line, true); });
 
 // Names for the picker's property: any bytes but NUL and '/', with the
 // characters the shell reads specially much more often than chance would

@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "platform/linux/instance_channel.h"
-#include "support/fake_platform.h"
+#include "support/files.h"
+#include "support/param_name.h"
+#include "support/temp_dir.h"
 
 namespace quorel::os {
 namespace {
@@ -42,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{"host.example:10.0", "quorel-host.example_10.socket"},
                       DisplayCase{"wayland-0", "quorel-wayland-0.socket"},
                       DisplayCase{"../../etc/x", "quorel-.._.._etc_x.socket"},
-                      DisplayCase{"/tmp/.X11-unix/X0", "quorel-_tmp_.X11-unix_X0.socket"}));
+                      DisplayCase{"/tmp/.X11-unix/X0", "quorel-_tmp_.X11-unix_X0.socket"}),
+    [](const auto& row) { return test::paramName(row.param.display, true); });
 
 struct LineCase {
     const char* line;
@@ -65,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"menu 12", std::nullopt}, LineCase{"menu  1", std::nullopt},
                       LineCase{"menu1", std::nullopt}, LineCase{" quit", std::nullopt},
                       LineCase{"quit ", std::nullopt}, LineCase{"Quit", std::nullopt},
-                      LineCase{"", std::nullopt}));
+                      LineCase{"", std::nullopt}),
+    [](const auto& row) { return test::paramName(row.param.line, true); });
 
 TEST(RequestLineText, EachRequestReadsBackAsItself) {
     for (const Request r : {Request{Request::Kind::Menu, 2}, Request{Request::Kind::Quit, 0},

@@ -17,7 +17,9 @@
 #include <sstream>
 #include <thread>
 
-#include "support/fake_platform.h"
+#include "support/files.h"
+#include "support/param_name.h"
+#include "support/temp_dir.h"
 #include "support/wait.h"
 
 namespace quorel::os {
@@ -157,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"\"\" ran", kLaunchFileNotFound},
         RefusalCase{std::string("touch ran\0x", 11), kLaunchBadFormat},
         RefusalCase{"touch ran " + std::string(200000, 'x'), kLaunchOutOfResources},
-        RefusalCase{"touch ran; echo " + std::string(200000, 'x'), kLaunchOutOfResources}));
+        RefusalCase{"touch ran; echo " + std::string(200000, 'x'), kLaunchOutOfResources}),
+    [](const auto& row) { return test::paramName(row.param.line.substr(0, 40), true); });
 
 TEST_F(Launcher, ChildHasOnlyItsStandardDescriptorsAndItsOwnSession) {
     // A descriptor without close-on-exec, as a toolkit leaves them.

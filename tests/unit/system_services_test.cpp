@@ -10,7 +10,9 @@
 #include <optional>
 
 #include "platform/failure.h"
-#include "support/fake_platform.h"
+#include "support/files.h"
+#include "support/param_name.h"
+#include "support/temp_dir.h"
 
 namespace quorel::os {
 namespace {
@@ -166,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ChdirCase{"file", 3, "Invalid filename"},
                     ChdirCase{"file/x", 3, "Invalid filename"},
                     ChdirCase{std::string(300, 'n') + "/x", 3, "Invalid filename"},
-                    ChdirCase{std::string("\0missing", 8), 3, "Invalid filename"}));
+                    ChdirCase{std::string("\0missing", 8), 3, "Invalid filename"}),
+    [](const auto& row) { return test::paramName(row.param.name.substr(0, 40), true); });
 
 TEST_F(CurrentDirectory, AFolderWithoutAccessIsAccessDenied) {
     const std::string locked = dir_.file("locked");

@@ -1,6 +1,7 @@
 #include "platform/qt/local_stamp.h"
 
 #include <gtest/gtest.h>
+#include "support/param_name.h"
 
 namespace quorel {
 namespace {
@@ -44,7 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         StampCase{"nl_NL", QTime(23, 59, 59), "16-12-2026", "16-12-2026 23:59:59"},
         StampCase{"en_GB", QTime(10, 20, 30), "16/12/2026", "16/12/2026 10:20:30"},
         // the zone in front of the time
-        StampCase{"zh_CN", QTime(10, 20, 30), "2026/12/16", "2026/12/16 10:20:30"}));
+        StampCase{"zh_CN", QTime(10, 20, 30), "2026/12/16", "2026/12/16 10:20:30"}),
+    [](const auto& row) {
+        return test::paramName(std::string(row.param.locale) + " at " +
+                               row.param.time.toString("HH:mm:ss.zzz").toStdString());
+    });
 
 struct FormatCase {
     const char* locale;
@@ -65,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ZonelessTimeFormat,
                                          FormatCase{"zh_CN", "HH:mm:ss"},
                                          FormatCase{"fa_IR", "H:mm:ss"},       // "(t)"
                                          FormatCase{"bg_BG", "H:mm:ss 'ч'."},  // quoted text kept
-                                         FormatCase{"ko_KR", "AP h시 m분 s초"}));
+                                         FormatCase{"ko_KR", "AP h시 m분 s초"}),
+                         [](const auto& row) { return test::paramName(row.param.locale); });
 
 }  // namespace
 }  // namespace quorel

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "strip/top_edge.h"
+#include "support/param_name.h"
 #include "widget/support/form_fixture.h"
 
 namespace quorel::test {
@@ -136,7 +137,12 @@ TEST_P(PanelHeightTest, FollowsTheRowsDownToTheMonitorsBottom) {
 INSTANTIATE_TEST_SUITE_P(Rows, PanelHeightTest,
                          ::testing::Values(TallCase{47, 768, 764}, TallCase{48, 768, 767},
                                            TallCase{200, 768, 767}, TallCase{5000, 768, 767},
-                                           TallCase{5000, 40000, 32767}, TallCase{3, 30, 29}));
+                                           TallCase{5000, 40000, 32767}, TallCase{3, 30, 29}),
+                         [](const auto& row) {
+                             return test::paramName(
+                                 std::to_string(row.param.rows) + " rows on a monitor " +
+                                 std::to_string(row.param.screenHeight) + " high");
+                         });
 
 class TallMenuTest : public ScreensTest {
 protected:
