@@ -37,12 +37,7 @@ constexpr int kActivationSettleMs = 250;
 TMainForm::TMainForm(Platform& platform, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       platform_(platform) {
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setAutoFillBackground(true);
-    setCursor(Qt::UpArrowCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    giveStripLook(*this);
 
     // Started by the start once the strip and the panel exist (program_forms.h).
     Timer1 = new QTimer(this);

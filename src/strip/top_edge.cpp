@@ -8,14 +8,18 @@
 
 namespace quorel {
 
+void giveStripLook(QWidget& window) {
+    QPalette black = window.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    window.setPalette(black);
+    window.setAutoFillBackground(true);
+    window.setCursor(Qt::UpArrowCursor);
+    window.setFocusPolicy(Qt::StrongFocus);
+}
+
 TopEdge::TopEdge()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setAutoFillBackground(true);
-    setCursor(Qt::UpArrowCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    giveStripLook(*this);
     setWindowTitle(QCoreApplication::applicationName());
     x11::makeDock(*this);
 }

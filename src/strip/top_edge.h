@@ -8,6 +8,10 @@
 
 namespace quorel {
 
+// The look of every part of the strip: black, the up-arrow cursor, taking
+// the keyboard when clicked.
+void giveStripLook(QWidget& window);
+
 class TopEdge : public QWidget {
     Q_OBJECT
 public:
