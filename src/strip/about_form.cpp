@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QTextDocument>
 #include <QTextOption>
-#include <cstdio>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -100,12 +99,9 @@ QLabel* makeLabel(QWidget* parent, const char* text, const QRect& place, const Q
 
 }  // namespace
 
-TAboutForm::TAboutForm(Platform& platform, QWidget* parent) : TAboutForm(parent) {
-    platform_ = &platform;
-}
-
-TAboutForm::TAboutForm(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TAboutForm::TAboutForm(Platform& platform, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      platform_(platform) {
     setWindowIcon(QIcon(programIconPath()));
     setWindowTitle(QStringLiteral("About Quorel"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -187,12 +183,10 @@ void TAboutForm::setNoticeMenuFile(const QString& path) {
 
 void TAboutForm::Show() {
     // The menu file the program really uses, wherever the configuration is.
-    if (platform_ != nullptr) {
-        try {
-            setNoticeMenuFile(readableText(platform_->windowsDirectory() + "/" + kMenuFileName));
-        } catch (const Failure&) {
-            // The box still shows; the start-up step has said what failed.
-        }
+    try {
+        setNoticeMenuFile(readableText(platform_.windowsDirectory() + "/" + kMenuFileName));
+    } catch (const Failure&) {
+        // The box still shows; the start-up step has said what failed.
     }
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen != nullptr) {
@@ -227,25 +221,10 @@ void TAboutForm::FormKeyPress(char& /*Key*/) { Close(); }
 
 void TAboutForm::Panel1Click() { Close(); }
 
-template <class Body>
-void TAboutForm::runHandler(Body&& body) noexcept {
-    if (platform_ != nullptr) {
-        guarded(*platform_, std::forward<Body>(body));
-        return;
-    }
-    try {
-        std::forward<Body>(body)();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "quorel: %s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "quorel: unknown failure in the About box\n");
-    }
-}
-
 bool TAboutForm::handleTypedKey(const QKeyEvent& event) {
     const std::optional<char> typed = typedCharacter(event);
     if (!typed) return false;  // Shift, an arrow key...: no character
-    runHandler([&] {
+    guarded(platform_, [&] {
         char key = *typed;
         FormKeyPress(key);
     });
@@ -259,7 +238,7 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {
             if (handleTypedKey(*static_cast<QKeyEvent*>(event))) return true;
             break;
         case QEvent::MouseButtonRelease:
-            runHandler([&] { Panel1Click(); });
+            guarded(platform_, [&] { Panel1Click(); });
             return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -287,7 +266,7 @@ void TAboutForm::keyPressEvent(QKeyEvent* event) {
 void TAboutForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isVisible() || isActiveWindow()) return;
-    runHandler([&] {
+    guarded(platform_, [&] {
         const bool stripTookIt = MainForm != nullptr && QApplication::activeWindow() == MainForm &&
                                  (UserForm == nullptr || !UserForm->isVisible());
         if (stripTookIt) {

@@ -19,10 +19,9 @@ class Platform;
 class TAboutForm : public QWidget {
     Q_OBJECT
 public:
-    // The platform shows a failure raised in one of the box's handlers. Without
-    // one (a box built on its own), such a failure goes to the log.
+    // The platform names the menu file in the notice and shows a failure
+    // raised in one of the box's handlers.
     explicit TAboutForm(Platform& platform, QWidget* parent = nullptr);
-    explicit TAboutForm(QWidget* parent = nullptr);
     ~TAboutForm() override;
 
     QFrame* Panel1 = nullptr;         // the raised frame holding everything; a click on it closes
@@ -49,16 +48,13 @@ private:
     // Qt's steps of the same names but for case: the form's own code only.
     using QWidget::close;
     using QWidget::show;
-
-    template <class Body>
-    void runHandler(Body&& body) noexcept;
     void buildComponents();
     // The notice's last line: where the menu file is.
     void setNoticeMenuFile(const QString& path);
     // A typed character: the key event carries text (Esc, Enter and Tab do too).
     bool handleTypedKey(const QKeyEvent& event);
 
-    Platform* platform_ = nullptr;
+    Platform& platform_;
 };
 
 extern TAboutForm* AboutForm;

@@ -37,7 +37,7 @@ public:
 
 class AboutFormTest : public ::testing::Test {
 protected:
-    void SetUp() override { form = std::make_unique<TAboutForm>(); }
+    void SetUp() override { form = std::make_unique<TAboutForm>(platform); }
 
     void showAndWaitActive() {
         form->Show();
@@ -45,6 +45,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
 
+    test::TempDir dir;
+    test::FakePlatform platform{dir.path()};
     std::unique_ptr<TAboutForm> form;
 };
 
