@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/qt/child_reaper.h"
 
 class QScreen;
 
@@ -51,6 +52,7 @@ private:
     bool reportPending_ = false;
     // One picker for the whole run, so it keeps its last file and filter.
     std::unique_ptr<ProgramFileDialog> programDialog_;
+    ChildReaper children_;
 };
 
 }  // namespace quorel
