@@ -66,7 +66,8 @@ protected:
         char cwd[PATH_MAX];
         ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
         previous_ = cwd;
-        ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
+        // The launcher's own folder is not where its programs start.
+        ASSERT_EQ(::chdir("/"), 0);
         // Relative program paths are taken from the home folder.
         if (const char* home = std::getenv("HOME")) previousHome_ = home;
         ::setenv("HOME", dir_.path().c_str(), 1);
@@ -74,6 +75,8 @@ protected:
     void TearDown() override {
         ::setenv("HOME", previousHome_.c_str(), 1);
         for (pid_t pid : started_) ::kill(pid, SIGKILL);
+        char cwd[PATH_MAX];
+        EXPECT_STREQ(::getcwd(cwd, sizeof cwd), "/") << "the launcher entered a program's folder";
         EXPECT_EQ(::chdir(previous_.c_str()), 0);
         // Each started program is reaped through its exit watch once it ends.
         for (const Launch& launched : launches_) {
@@ -85,9 +88,10 @@ protected:
         EXPECT_FALSE(hasChildren()) << "the launcher left a child behind";
     }
 
-    // Launches the line, keeping what the launcher hands back; the code.
-    int launch(const std::string& line) {
-        Launch launched = launchDetached(line);
+    // Launches the line to start in the folder (the test's own by default),
+    // keeping what the launcher hands back; the code.
+    int launch(const std::string& line, std::string folder = {}) {
+        Launch launched = launchDetached(line, folder.empty() ? dir_.path() : folder);
         const int code = launched.code;
         if (code == kLaunchStarted) launches_.push_back(std::move(launched));
         EXPECT_TRUE(code == kLaunchStarted || launched.pid < 0) << "a process of a failed start";
@@ -126,7 +130,7 @@ protected:
     std::vector<Launch> launches_;
 };
 
-TEST_F(Launcher, RunsAPlainLineDirectlyInTheCurrentDirectory) {
+TEST_F(Launcher, RunsAPlainLineDirectlyInItsStartFolder) {
     EXPECT_EQ(launch("touch started \"with blank\" it\\'s 'a b'"), kLaunchStarted);
     for (const char* name : {"started", "with blank", "it's", "a b"}) {
         EXPECT_TRUE(waitFor([&] { return test::exists(dir_.file(name)); })) << name;
@@ -255,14 +259,14 @@ TEST_F(Launcher, RelativeProgramsComeFromHomeAndPwdNamesTheStartFolder) {
     // The launcher's environment reaches the program, except PWD.
     ::setenv("QUOREL_MARK", "mark", 1);
     ::setenv("PWD", "/somewhere/else", 1);
-    ASSERT_EQ(::chdir(dir_.file("tools").c_str()), 0);  // as the folder step leaves it
     const std::string folder = std::filesystem::canonical(dir_.file("tools")).string();
     for (const std::string line :
          {"tools/t4 direct", "tools/t4 shell >/dev/null", "./tools/t4 dot"}) {
         SCOPED_TRACE(line);
         const std::string tag = line.substr(
             line.find(' ') + 1, line.find(' ', line.find(' ') + 1) - line.find(' ') - 1);
-        EXPECT_EQ(launch(line), kLaunchStarted);
+        // The folder as the folder step gives it, with its trailing ".".
+        EXPECT_EQ(launch(line, dir_.file("tools") + "/."), kLaunchStarted);
         const std::string out = dir_.file("out." + tag);
         EXPECT_TRUE(waitFor([&] { return test::exists(out); }));
         EXPECT_EQ(readFile(out), folder + "\n" + folder + "\nmark\n" + tag + "\n");

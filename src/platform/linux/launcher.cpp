@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,21 +28,30 @@ struct ExecImage {
     std::string program;  // a path, or a name to look up on PATH
     std::vector<std::string> words;
     std::vector<std::string> environment;
+    std::string folder;  // where it starts
 };
 
 // The launcher's environment as it was given, with PWD naming the folder the
-// program starts in (the current one).
-std::vector<std::string> childEnvironment() {
+// program starts in.
+std::vector<std::string> childEnvironment(const std::string& startFolder) {
     std::vector<std::string> variables;
     for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
         if (std::strncmp(*variable, "PWD=", 4) != 0) variables.emplace_back(*variable);
     }
-    std::vector<char> folder(4096);
-    while (::getcwd(folder.data(), folder.size()) == nullptr && errno == ERANGE) {
-        folder.resize(folder.size() * 2);
-    }
-    if (folder[0] == '/') variables.push_back("PWD=" + std::string(folder.data()));
+    variables.push_back("PWD=" + startFolder);
     return variables;
+}
+
+// The folder as the program's getcwd() will name it: absolute, without
+// links, "." or ".." (a shell trusts a PWD only in that form).
+std::optional<std::string> physicalFolder(const std::string& folder, int& error) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(folder.c_str(), nullptr),
+                                                               &std::free);
+    if (!resolved) {
+        error = errno;
+        return std::nullopt;
+    }
+    return std::string(resolved.get());
 }
 
 bool isRelativeWithFolder(const std::string& path) {
@@ -81,9 +91,10 @@ public:
     SpawnSettings& operator=(const SpawnSettings&) = delete;
 
     // A session of its own, every signal at its default and none blocked,
-    // /dev/null as standard input, nothing open past standard error. 0 or
-    // the errno of the step that failed.
-    int detach() {
+    // /dev/null as standard input, nothing open past standard error, the
+    // folder entered in the program alone. 0 or the errno of the step that
+    // failed.
+    int detach(const std::string& folder) {
         sigset_t all;
         sigset_t none;
         ::sigfillset(&all);
@@ -94,7 +105,8 @@ public:
               ::posix_spawnattr_setsigdefault(&attributes_, &all),
               ::posix_spawnattr_setsigmask(&attributes_, &none),
               ::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0),
-              ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3)}) {
+              ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3),
+              ::posix_spawn_file_actions_addchdir_np(&actions_, folder.c_str())}) {
             if (error != 0) return error;
         }
         return 0;
@@ -118,7 +130,8 @@ std::vector<char*> pointersTo(const std::vector<std::string>& texts) {
 
 Launch launch(const ExecImage& image) {
     SpawnSettings settings;
-    if (const int error = settings.detach(); error != 0) return Launch{launchCodeForErrno(error)};
+    if (const int error = settings.detach(image.folder); error != 0)
+        return Launch{launchCodeForErrno(error)};
     std::vector<char*> argv = pointersTo(image.words);
     std::vector<char*> envp = pointersTo(image.environment);
     // A name without '/' is looked up on PATH as the shell looks it up.
@@ -167,7 +180,7 @@ int launchCodeForErrno(int errnoValue) {
     }
 }
 
-Launch launchDetached(const std::string& commandLine) {
+Launch launchDetached(const std::string& commandLine, const std::string& startFolder) {
     if (commandLine.find_first_not_of(' ') == std::string::npos) return Launch{kLaunchFileNotFound};
     // Read by the word rules; a line that cannot be read is not started at all.
     const CommandWords words = readCommandWords(commandLine);
@@ -186,7 +199,11 @@ Launch launchDetached(const std::string& commandLine) {
         if (isRelativeWithFolder(image.program))
             image.program = environment.homeDirectory() + "/" + image.program;
     }
-    image.environment = childEnvironment();
+    int folderError = 0;
+    std::optional<std::string> folder = physicalFolder(startFolder, folderError);
+    if (!folder) return Launch{launchCodeForErrno(folderError)};
+    image.folder = std::move(*folder);
+    image.environment = childEnvironment(image.folder);
     return launch(image);
 }
 

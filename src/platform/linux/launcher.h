@@ -8,8 +8,8 @@
 // through /bin/sh -c. A relative program path with a folder (tools/run) is
 // taken from the home folder. The program gets its own session, /dev/null as
 // standard input, the launcher's standard output and error and no other
-// descriptor, the launcher's current directory as its start folder, the
-// launcher's environment with PWD naming that folder, default signal
+// descriptor, its start folder as its current directory (entered in the
+// program alone), the launcher's environment with PWD naming that folder, default signal
 // dispositions and an empty signal mask (glibc's posix_spawn does each).
 // It is the launcher's child until it ends: its exit watch (a pidfd) becomes
 // readable then, and reapEnded() takes it, so it leaves no zombie; it keeps
@@ -48,7 +48,8 @@ struct Launch {
 // nor is a line holding a NUL byte, an unbalanced quote or a trailing lone
 // backslash, or whose program's name would need a command run to be read
 // (kLaunchBadFormat).
-Launch launchDetached(const std::string& commandLine);
+// The folder must be one a program can enter (os::checkDirectory).
+Launch launchDetached(const std::string& commandLine, const std::string& startFolder);
 
 // Takes the ended program of an exit watch out of the process table: true
 // once it has ended (it is then gone), false while it still runs.

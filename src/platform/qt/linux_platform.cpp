@@ -44,12 +44,15 @@ void LinuxPlatform::setCurrentDirectory(const std::string& directory) {
     os::setCurrentDirectory(directory);
 }
 
+void LinuxPlatform::checkDirectory(const std::string& directory) { os::checkDirectory(directory); }
+
 bool LinuxPlatform::fileExists(const std::string& name) { return os::fileExists(name); }
 std::string LinuxPlatform::programPath() { return os::programPath(); }
 std::string LinuxPlatform::autostartDirectory() { return os::autostartDirectory(); }
 
-int LinuxPlatform::winExec(const std::string& commandLine, int /*showCommand*/) {
-    os::Launch launch = os::launchDetached(commandLine);
+int LinuxPlatform::winExec(const std::string& commandLine, int /*showCommand*/,
+                           const std::string& startFolder) {
+    os::Launch launch = os::launchDetached(commandLine, startFolder);
     if (launch.exitWatch.get() >= 0) {
         children_.watch(std::move(launch.exitWatch));
     } else if (launch.code > 31) {
