@@ -43,14 +43,19 @@ void logNotStarted(Platform& system, const std::string& command, const std::stri
     system.writeLog("quorel: not started: " + command + ": " + reason);
 }
 
-// A change of directory whose failure is also written to the log.
-void enterDirectory(Platform& system, const std::string& command, const std::string& directory) {
+// The folder the program is to start in, checked at the step that enters
+// it: a folder that cannot be entered fails there, as a change of directory
+// would, and is also written to the log. The folder is entered by the
+// program alone, so the launcher never sits in it.
+std::string startFolder(Platform& system, const std::string& command,
+                        const std::string& directory) {
     try {
-        system.setCurrentDirectory(directory);
+        system.checkDirectory(directory);
     } catch (const std::exception& failure) {
         logNotStarted(system, command, directory + ": " + failure.what());
         throw;
     }
+    return directory;
 }
 
 }  // namespace
@@ -70,8 +75,9 @@ void TUserForm::ReportUnrecordedLaunch(const std::string& message) {
 void TUserForm::RunCommand() {
     Platform& system = platform();
 
+    std::string folder;
     if (isEditCommand(FCommand)) {
-        enterDirectory(system, FCommand, FWinDir);
+        folder = startFolder(system, FCommand, FWinDir);
         FCommand = editMenuFileCommand(FWinDir);
     }
     if (isExitCommand(FCommand)) system.requestEnd();  // the loop ends after this handler
@@ -83,10 +89,10 @@ void TUserForm::RunCommand() {
     // One object on the menu file for the whole run: one read, at most one write.
     IniFile menuFile(FWinDir, kMenuFileName);
     const std::string storedDirectory = menuFile.readString(kWorkDirectorySection, FCommand, "");
-    enterDirectory(system, FCommand,
-                   storedDirectory.empty()
-                       ? workingDirectoryFor(program.path, system.homeDirectory())
-                       : storedWorkingDirectory(storedDirectory, system));
+    folder = startFolder(system, FCommand,
+                         storedDirectory.empty()
+                             ? workingDirectoryFor(program.path, system.homeDirectory())
+                             : storedWorkingDirectory(storedDirectory, system));
 
     // An empty key would name no association; it is never looked up.
     if (const std::string key = extensionKey(program.path); !key.empty()) {
@@ -115,7 +121,7 @@ void TUserForm::RunCommand() {
         system.showFailure(withFullStop(*program.fault));
         setLeft(Left() + Width() / 2);
         Show();
-    } else if (const int result = system.winExec(FCommand, SW_SHOW); result <= 31) {
+    } else if (const int result = system.winExec(FCommand, SW_SHOW, folder); result <= 31) {
         // Not started: the panel comes back where it was, with no message.
         logNotStarted(system, FCommand, os::launchFailureReason(result));
         setLeft(Left() + Width() / 2);

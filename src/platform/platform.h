@@ -53,6 +53,11 @@ public:
     virtual std::string windowsDirectory() = 0;
     // chdir(2). Throws EInOutError with the mapped code on failure.
     virtual void setCurrentDirectory(const std::string& directory) = 0;
+    // Whether a launched program can start in the folder: throws what
+    // setCurrentDirectory would throw for it, but changes no directory: the
+    // folder is the program's alone (the launcher sitting in it would hold
+    // its file system, a medium that could not be unmounted).
+    virtual void checkDirectory(const std::string& directory) = 0;
     // A regular file (not a directory) of that name; relative to the current directory.
     virtual bool fileExists(const std::string& name) = 0;
     // The full path of the running program's file.
@@ -61,8 +66,10 @@ public:
     virtual std::string autostartDirectory() = 0;
 
     // --- launching ---
-    // Starts a command line detached; a result above 31 means started.
-    virtual int winExec(const std::string& commandLine, int showCommand) = 0;
+    // Starts a command line detached, its program in `startFolder` (the
+    // launcher's own directory stays as it is); a result above 31 means started.
+    virtual int winExec(const std::string& commandLine, int showCommand,
+                        const std::string& startFolder) = 0;
     // One line for the session's log (standard error).
     virtual void writeLog(const std::string& line) = 0;
 

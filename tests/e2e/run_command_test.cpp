@@ -203,6 +203,49 @@ INSTANTIATE_TEST_SUITE_P(, CommandRunsIn,
                                            WorkingDirectoryCase{"ProgramFolder", false}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A working directory given with "|" is the program's alone: it starts there,
+// while the launcher stays in its own folder and so holds no file system of
+// the program's (a medium it ran from can be unmounted).
+TEST_F(RunCommand, AWorkingDirectorySetWithTheBarKeyIsTheProgramsAlone) {
+    const std::string command = file("where.sh");
+    writeScript(command, "pwd > " + file("where.part") + "; mv " + file("where.part") + " " +
+                             file("where") + "\n");
+    const std::string medium = file("medium");
+    std::filesystem::create_directory(medium);
+    ASSERT_NO_FATAL_FAILURE(start(QuorelOptions().withQuorelIni(menuFile("Where=" + command))));
+    const std::string ownFolder = "/proc/" + std::to_string(quorel_->pid()) + "/cwd";
+
+    click(x(), 500, 0, Button::Left);
+    ASSERT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == menu1AtX500; }))
+        << panelState(x());
+    const auto panel = findWindow(x(), panelTitle);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitFor([&] { return focusedWindow(x()) == *panel; })) << "the panel has no focus";
+    key(x(), "bar");
+    std::vector<WindowId> dialogs;
+    ASSERT_TRUE(waitFor([&] {
+        dialogs = messageBoxes();
+        return dialogs.size() == 1 && focusedWindow(x()) == dialogs[0];
+    })) << "no \"Workdirectory\" dialog with the focus\n"
+        << quorel_->log();
+    typeText(x(), medium);
+    key(x(), "Return");
+    ASSERT_TRUE(waitFor([&] { return valueOf(menuFileNow(), "WORKDIRECTORY", command) == medium; }))
+        << menuFileNow();
+    const std::string before = std::filesystem::read_symlink(ownFolder).string();
+    ASSERT_TRUE(waitFor([&] { return focusedWindow(x()) == *panel; })) << "the panel has no focus";
+    key(x(), "Return");
+
+    ASSERT_TRUE(waitFor([&] { return test::exists(file("where")); })) << "the command did not run\n"
+                                                                      << quorel_->log();
+    EXPECT_EQ(test::readFile(file("where")), canonical(medium) + "\n");
+    EXPECT_TRUE(waitFor([&] { return !findWindow(x(), panelTitle); })) << panelState(x());
+    const std::string after = std::filesystem::read_symlink(ownFolder).string();
+    EXPECT_EQ(after, before) << "the launcher changed its folder";
+    EXPECT_EQ(after, canonical(quorel_->configDirectory()))
+        << "the launcher is not in its Windows directory";
+}
+
 // --- a document runs through its association ------------------------------
 
 TEST_F(RunCommand, DocumentRunsThroughTheProgramAssociatedWithItsExtension) {

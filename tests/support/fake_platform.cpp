@@ -1,5 +1,6 @@
 #include "fake_platform.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 #include "platform/failure.h"
 
@@ -30,6 +32,7 @@ void FakePlatform::clearRecords() {
     filePickers = 0;
     endRequests = 0;
     directoryChanges.clear();
+    directoryChecks.clear();
 }
 
 std::string FakePlatform::windowsDirectory() { return windowsDir_; }
@@ -37,6 +40,16 @@ std::string FakePlatform::windowsDirectory() { return windowsDir_; }
 void FakePlatform::setCurrentDirectory(const std::string& directory) {
     directoryChanges.push_back(directory);
     if (::chdir(directory.c_str()) != 0) throw EInOutError(inOutCodeForErrno(errno));
+}
+
+// As the launcher checks a folder, without entering it.
+void FakePlatform::checkDirectory(const std::string& directory) {
+    directoryChecks.push_back(directory);
+    struct stat st {};
+    if (::stat(directory.c_str(), &st) != 0) throw EInOutError(inOutCodeForErrno(errno));
+    if (!S_ISDIR(st.st_mode)) throw EInOutError(inOutCodeForErrno(ENOTDIR));
+    if (::faccessat(AT_FDCWD, directory.c_str(), X_OK, AT_EACCESS) != 0)
+        throw EInOutError(inOutCodeForErrno(errno));
 }
 
 bool FakePlatform::fileExists(const std::string& name) {
@@ -47,10 +60,12 @@ bool FakePlatform::fileExists(const std::string& name) {
 std::string FakePlatform::programPath() { return program; }
 std::string FakePlatform::autostartDirectory() { return autostartDir; }
 
-int FakePlatform::winExec(const std::string& commandLine, int showCommand) {
-    char cwd[PATH_MAX];
-    launches.push_back({commandLine, ::getcwd(cwd, sizeof cwd) ? cwd : "", showCommand});
-    if (launcher) return launcher(commandLine);
+int FakePlatform::winExec(const std::string& commandLine, int showCommand,
+                          const std::string& startFolder) {
+    char folder[PATH_MAX];
+    launches.push_back(
+        {commandLine, ::realpath(startFolder.c_str(), folder) ? folder : "", showCommand});
+    if (launcher) return launcher(commandLine, startFolder);
     return launchResult;
 }
 

@@ -24,7 +24,7 @@ struct DialogShown {
 
 struct Launch {
     std::string commandLine;
-    std::string currentDirectory;
+    std::string startFolder;  // as the program's getcwd() names it
     int showCommand = 0;
 };
 
@@ -42,7 +42,7 @@ public:
     // Result of every following winExec (default 33: started).
     int launchResult = 33;
     // When set, winExec really launches through it (and returns its result).
-    std::function<int(const std::string&)> launcher;
+    std::function<int(const std::string& line, const std::string& startFolder)> launcher;
     // The home folder (where programs start; what ~ names); the Windows
     // directory unless a test sets another. Other variables and users come
     // from the test's own environment and password database.
@@ -70,7 +70,8 @@ public:
     int endRequests = 0;
     int memoryReleases = 0;  // releaseIdleMemory() calls
     std::vector<std::string> directoryChanges;
-    std::vector<std::string> logLines;  // lines for the session's log
+    std::vector<std::string> directoryChecks;  // checkDirectory() calls
+    std::vector<std::string> logLines;         // lines for the session's log
 
     // Forgets what was recorded, for the next case of a test that runs
     // several: dialogs, launches, messages, pickers, end requests, directory
@@ -83,10 +84,12 @@ public:
     // --- Platform ---
     std::string windowsDirectory() override;
     void setCurrentDirectory(const std::string& directory) override;
+    void checkDirectory(const std::string& directory) override;
     bool fileExists(const std::string& name) override;
     std::string programPath() override;
     std::string autostartDirectory() override;
-    int winExec(const std::string& commandLine, int showCommand) override;
+    int winExec(const std::string& commandLine, int showCommand,
+                const std::string& startFolder) override;
     void writeLog(const std::string& line) override;
     std::string homeDirectory() override;
     std::optional<std::string> environmentVariable(const std::string& name) override;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -50,13 +51,25 @@ std::string statusField(pid_t pid, const std::string& field) {
     return "?";
 }
 
+// glibc's posix_spawn leaves its own internal signals, those between 31 and
+// SIGRTMIN that no program can use, ignored in the child; every other signal
+// is at its default. The mask of /proc/PID/status for them.
+std::string reservedSignalsMask() {
+    unsigned long long mask = 0;
+    for (int signal = 32; signal < SIGRTMIN; ++signal) mask |= 1ULL << (signal - 1);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", mask);
+    return text;
+}
+
 class Launcher : public testing::Test {
 protected:
     void SetUp() override {
         char cwd[PATH_MAX];
         ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
         previous_ = cwd;
-        ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
+        // The launcher's own folder is not where its programs start.
+        ASSERT_EQ(::chdir("/"), 0);
         // Relative program paths are taken from the home folder.
         if (const char* home = std::getenv("HOME")) previousHome_ = home;
         ::setenv("HOME", dir_.path().c_str(), 1);
@@ -64,14 +77,33 @@ protected:
     void TearDown() override {
         ::setenv("HOME", previousHome_.c_str(), 1);
         for (pid_t pid : started_) ::kill(pid, SIGKILL);
+        char cwd[PATH_MAX];
+        EXPECT_STREQ(::getcwd(cwd, sizeof cwd), "/") << "the launcher entered a program's folder";
         EXPECT_EQ(::chdir(previous_.c_str()), 0);
-        EXPECT_FALSE(hasChildren()) << "the launcher left a child of its own";
+        // Each started program is reaped through its exit watch once it ends.
+        for (const Launch& launched : launches_) {
+            EXPECT_GE(launched.exitWatch.get(), 0) << "no exit watch for process " << launched.pid;
+            if (launched.exitWatch.get() < 0) continue;
+            EXPECT_TRUE(waitFor([&] { return reapEnded(launched.exitWatch); }))
+                << "process " << launched.pid << " did not end";
+        }
+        EXPECT_FALSE(hasChildren()) << "the launcher left a child behind";
+    }
+
+    // Launches the line to start in the folder (the test's own by default),
+    // keeping what the launcher hands back; the code.
+    int launch(const std::string& line, std::string folder = {}) {
+        Launch launched = launchDetached(line, folder.empty() ? dir_.path() : folder);
+        const int code = launched.code;
+        if (code == kLaunchStarted) launches_.push_back(std::move(launched));
+        EXPECT_TRUE(code == kLaunchStarted || launched.pid < 0) << "a process of a failed start";
+        return code;
     }
 
     // A script that writes its pid to `pid` and becomes a long sleep, so the
     // started process can be inspected from outside.
     pid_t launchProbe(const std::string& line) {
-        EXPECT_EQ(launchDetached(line), kLaunchStarted);
+        EXPECT_EQ(launch(line), kLaunchStarted);
         const std::string pidFile = dir_.file("pid");
         EXPECT_TRUE(waitFor([&] { return readFile(pidFile).find('\n') != std::string::npos; }));
         const pid_t pid = static_cast<pid_t>(std::stol(readFile(pidFile)));
@@ -97,29 +129,30 @@ protected:
     std::string previous_;
     std::string previousHome_;
     std::vector<pid_t> started_;
+    std::vector<Launch> launches_;
 };
 
-TEST_F(Launcher, RunsAPlainLineDirectlyInTheCurrentDirectory) {
-    EXPECT_EQ(launchDetached("touch started \"with blank\" it\\'s 'a b'"), kLaunchStarted);
+TEST_F(Launcher, RunsAPlainLineDirectlyInItsStartFolder) {
+    EXPECT_EQ(launch("touch started \"with blank\" it\\'s 'a b'"), kLaunchStarted);
     for (const char* name : {"started", "with blank", "it's", "a b"}) {
         EXPECT_TRUE(waitFor([&] { return test::exists(dir_.file(name)); })) << name;
     }
 }
 
 TEST_F(Launcher, RunsAShellLineThroughTheShell) {
-    EXPECT_EQ(launchDetached("pwd > where; echo \"$((6 * 7))\" >> where"), kLaunchStarted);
+    EXPECT_EQ(launch("pwd > where; echo \"$((6 * 7))\" >> where"), kLaunchStarted);
     const std::string expected = dir_.path() + "\n42\n";
     EXPECT_TRUE(waitFor([&] { return readFile(dir_.file("where")) == expected; }))
         << readFile(dir_.file("where"));
 }
 
 TEST_F(Launcher, FindsTheProgramOnPathOrByItsOwnPath) {
-    EXPECT_EQ(launchDetached("/usr/bin/touch by-path"), kLaunchStarted);
+    EXPECT_EQ(launch("/usr/bin/touch by-path"), kLaunchStarted);
     writeFile(dir_.file("quorel-probe-script"), "#!/bin/sh\ntouch by-script\n");
     ::chmod(dir_.file("quorel-probe-script").c_str(), 0755);
-    EXPECT_EQ(launchDetached("./quorel-probe-script"),
-              kLaunchStarted);  // a '/' means no PATH look-up
-    EXPECT_EQ(launchDetached("quorel-probe-script"), kLaunchFileNotFound);  // "." is not on PATH
+    EXPECT_EQ(launch("./quorel-probe-script"),
+              kLaunchStarted);                                      // a '/' means no PATH look-up
+    EXPECT_EQ(launch("quorel-probe-script"), kLaunchFileNotFound);  // "." is not on PATH
     EXPECT_TRUE(waitFor([&] { return test::exists(dir_.file("by-path")); }));
     EXPECT_TRUE(waitFor([&] { return test::exists(dir_.file("by-script")); }));
 }
@@ -142,7 +175,7 @@ TEST_P(LauncherRefuses, ReportsNotStartedAtOnceAndRunsNothing) {
     ::chmod(dir_.file("garbage").c_str(), 0755);
     ::mkdir(dir_.file("folder").c_str(), 0755);
 
-    EXPECT_EQ(launchDetached(GetParam().line), GetParam().code) << GetParam().line;
+    EXPECT_EQ(launch(GetParam().line), GetParam().code) << GetParam().line;
     EXPECT_FALSE(test::exists(dir_.file("ran")));
 }
 
@@ -192,10 +225,17 @@ TEST_F(Launcher, ChildHasOnlyItsStandardDescriptorsAndItsOwnSession) {
     EXPECT_EQ(linkTarget(proc + "/cwd"), dir_.path());
 
     EXPECT_EQ(::getsid(pid), pid) << "not a session of its own";
-    EXPECT_NE(std::stol(statusField(pid, "PPid")), static_cast<long>(::getpid()));
     EXPECT_EQ(statusField(pid, "SigBlk"), "0000000000000000");
-    EXPECT_EQ(statusField(pid, "SigIgn"), "0000000000000000");
-    EXPECT_FALSE(hasChildren());
+    EXPECT_EQ(statusField(pid, "SigIgn"), reservedSignalsMask())
+        << "a signal a program can use is ignored";
+    // The exit watch the launcher keeps is this program's.
+    ASSERT_EQ(launches_.size(), 1u);
+    std::istringstream watch(
+        readFile("/proc/self/fdinfo/" + std::to_string(launches_[0].exitWatch.get())));
+    std::string pidLine;
+    for (std::string line; std::getline(watch, line);)
+        if (line.rfind("Pid:", 0) == 0) pidLine = line;
+    EXPECT_EQ(pidLine, "Pid:\t" + std::to_string(pid));
 }
 
 TEST_F(Launcher, ShellLineChildHasOnlyItsStandardDescriptors) {
@@ -222,14 +262,14 @@ TEST_F(Launcher, RelativeProgramsComeFromHomeAndPwdNamesTheStartFolder) {
     // The launcher's environment reaches the program, except PWD.
     ::setenv("QUOREL_MARK", "mark", 1);
     ::setenv("PWD", "/somewhere/else", 1);
-    ASSERT_EQ(::chdir(dir_.file("tools").c_str()), 0);  // as the folder step leaves it
     const std::string folder = std::filesystem::canonical(dir_.file("tools")).string();
     for (const std::string line :
          {"tools/t4 direct", "tools/t4 shell >/dev/null", "./tools/t4 dot"}) {
         SCOPED_TRACE(line);
         const std::string tag = line.substr(
             line.find(' ') + 1, line.find(' ', line.find(' ') + 1) - line.find(' ') - 1);
-        EXPECT_EQ(launchDetached(line), kLaunchStarted);
+        // The folder as the folder step gives it, with its trailing ".".
+        EXPECT_EQ(launch(line, dir_.file("tools") + "/."), kLaunchStarted);
         const std::string out = dir_.file("out." + tag);
         EXPECT_TRUE(waitFor([&] { return test::exists(out); }));
         EXPECT_EQ(readFile(out), folder + "\n" + folder + "\nmark\n" + tag + "\n");
@@ -242,7 +282,7 @@ TEST_F(Launcher, ALineThatCannotBeReadRunsNothingOfIt) {
          {std::string("touch ran; echo 'x"), std::string("touch ran \\"),
           std::string("touch ran\0; x", 13), std::string("$(touch ran)/x"),
           std::string("`touch ran`/x y")}) {
-        EXPECT_EQ(launchDetached(line), kLaunchBadFormat) << line;
+        EXPECT_EQ(launch(line), kLaunchBadFormat) << line;
     }
     // A started shell would have made it by now, long before this bound.
     EXPECT_FALSE(waitFor([&] { return test::exists(dir_.file("ran")); }, 300ms));

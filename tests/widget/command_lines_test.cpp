@@ -13,6 +13,7 @@
 
 #include "platform/exception_guard.h"
 #include "platform/linux/launcher.h"
+#include "platform/qt/child_reaper.h"
 #include "widget/support/form_fixture.h"
 
 namespace quorel::test {
@@ -54,7 +55,11 @@ protected:
         ::setenv("HOME", home_.path().c_str(), 1);
         ::setenv("PATH", (home_.file("pbin") + ":" + savedPath_).c_str(), 1);
         platform.home = home_.path();
-        platform.launcher = [](const std::string& line) { return os::launchDetached(line); };
+        platform.launcher = [this](const std::string& line, const std::string& folder) {
+            os::Launch launch = os::launchDetached(line, folder);
+            if (launch.exitWatch.get() >= 0) children_.watch(std::move(launch.exitWatch));
+            return launch.code;
+        };
 
         for (const char* folder : {"bin", "tools", "my tools", "work", "docs", "pbin",
                                    "x;touch INJECTED;", "App (x86)", "odd 'n\" $x"}) {
@@ -117,6 +122,7 @@ protected:
         return std::filesystem::canonical(path).string();
     }
 
+    ChildReaper children_;
     TempDir home_;
     TempDir results_;
     std::string savedHome_;

@@ -136,7 +136,7 @@ TEST_F(DragTest, SeparatorsAndWorkingDirectoriesMoveWithTheirEntries) {
     ASSERT_TRUE(slideOut());
     ASSERT_EQ(platform.launches.size(), 1u);
     EXPECT_EQ(platform.launches[0].commandLine, "b");
-    EXPECT_EQ(platform.launches[0].currentDirectory, workDir);
+    EXPECT_EQ(platform.launches[0].startFolder, workDir);
 }
 
 TEST_F(DragTest, ShiftLetGoBeforeTheButtonIsAPlainClick) {

@@ -82,7 +82,10 @@ TEST_P(RunCommandLaunches, RunsTheFinalLineInItsDirectoryAndRecordsIt) {
     EXPECT_TRUE(platform.failures.empty()) << platform.failures.front();
     ASSERT_EQ(platform.launches.size(), 1u);
     EXPECT_EQ(platform.launches[0].commandLine, d(c.launched));
-    EXPECT_EQ(platform.launches[0].currentDirectory, d(c.directory));
+    EXPECT_EQ(platform.launches[0].startFolder, d(c.directory));
+    char cwd[PATH_MAX];
+    EXPECT_STREQ(::getcwd(cwd, sizeof cwd), dir.path().c_str())
+        << "the launcher left the Windows directory for the program's folder";
     EXPECT_EQ(platform.launches[0].showCommand, SW_SHOW);
     EXPECT_EQ(panel().FCommand, d(c.launched));
     EXPECT_EQ(platform.endRequests, c.endRequests);
@@ -130,7 +133,7 @@ TEST_F(RunCommandTest, EditMakesTheWindowsDirectoryCurrentFirst) {
     clickRow(0);
     guarded(platform, [&] { slideOut(); });
     ASSERT_EQ(platform.launches.size(), 1u);
-    EXPECT_EQ(platform.launches[0].currentDirectory, dir.path());
+    EXPECT_EQ(platform.launches[0].startFolder, dir.path());
 }
 
 TEST_F(RunCommandTest, ANewDayEmptiesTheRecordFirst) {

@@ -1,10 +1,8 @@
 #include "platform/linux/launcher.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,27 +23,35 @@ namespace quorel::os {
 
 namespace {
 
-// What execve is handed: prepared before the fork, since the child of a
-// threaded process may only make async-signal-safe calls.
+// What the program is started with.
 struct ExecImage {
-    std::string path;
+    std::string program;  // a path, or a name to look up on PATH
     std::vector<std::string> words;
     std::vector<std::string> environment;
+    std::string folder;  // where it starts
 };
 
 // The launcher's environment as it was given, with PWD naming the folder the
-// program starts in (the current one).
-std::vector<std::string> childEnvironment() {
+// program starts in.
+std::vector<std::string> childEnvironment(const std::string& startFolder) {
     std::vector<std::string> variables;
     for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
         if (std::strncmp(*variable, "PWD=", 4) != 0) variables.emplace_back(*variable);
     }
-    std::vector<char> folder(4096);
-    while (::getcwd(folder.data(), folder.size()) == nullptr && errno == ERANGE) {
-        folder.resize(folder.size() * 2);
-    }
-    if (folder[0] == '/') variables.push_back("PWD=" + std::string(folder.data()));
+    variables.push_back("PWD=" + startFolder);
     return variables;
+}
+
+// The folder as the program's getcwd() will name it: absolute, without
+// links, "." or ".." (a shell trusts a PWD only in that form).
+std::optional<std::string> physicalFolder(const std::string& folder, int& error) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(folder.c_str(), nullptr),
+                                                               &std::free);
+    if (!resolved) {
+        error = errno;
+        return std::nullopt;
+    }
+    return std::string(resolved.get());
 }
 
 bool isRelativeWithFolder(const std::string& path) {
@@ -69,159 +76,79 @@ std::optional<std::string> shellLineFromHome(const std::string& line, const Comm
     return line.substr(0, program->begin) + written + line.substr(program->end);
 }
 
-bool isExecutableFile(const std::string& path, int& error) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        error = errno;
-        return false;
+// The attributes and file actions of one spawn, freed with it.
+class SpawnSettings {
+public:
+    SpawnSettings() {
+        ::posix_spawnattr_init(&attributes_);
+        ::posix_spawn_file_actions_init(&actions_);
     }
-    if (!S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) {
-        error = EACCES;
-        return false;
+    ~SpawnSettings() {
+        ::posix_spawn_file_actions_destroy(&actions_);
+        ::posix_spawnattr_destroy(&attributes_);
     }
-    return true;
-}
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
 
-// The program's file as the shell's PATH look-up finds it: the first
-// executable regular file; EACCES when only unusable candidates were seen.
-std::optional<std::string> findProgram(const std::string& name, int& error) {
-    if (name.empty()) {
-        error = ENOENT;
-        return std::nullopt;
-    }
-    if (name.find('/') != std::string::npos) {
-        if (isExecutableFile(name, error)) return name;
-        return std::nullopt;
-    }
-    const char* pathVariable = std::getenv("PATH");
-    const std::string path = pathVariable ? pathVariable : "/usr/local/bin:/usr/bin:/bin";
-    bool denied = false;
-    std::string::size_type begin = 0;
-    for (;;) {
-        const auto end = path.find(':', begin);
-        std::string folder = path.substr(begin, end == std::string::npos ? end : end - begin);
-        if (folder.empty()) folder = ".";  // an empty entry is the current directory
-        int candidateError = 0;
-        const std::string candidate = folder + "/" + name;
-        if (isExecutableFile(candidate, candidateError)) return candidate;
-        if (candidateError == EACCES) denied = true;
-        if (end == std::string::npos) break;
-        begin = end + 1;
-    }
-    error = denied ? EACCES : ENOENT;
-    return std::nullopt;
-}
-
-// Marks every descriptor from 3 up close-on-exec, so that the program gets
-// 0, 1 and 2 alone while the error pipe stays usable until the exec.
-// Async-signal-safe: runs in the child.
-void markDescriptorsCloseOnExec() noexcept {
-    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
-    const int dir = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        alignas(8) char buffer[4096];
-        for (;;) {
-            const long n = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer);
-            if (n <= 0) break;
-            for (long at = 0; at < n;) {
-                const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-                int fd = 0;
-                bool number = entry->d_name[0] != '\0';
-                for (const char* c = entry->d_name; *c; ++c) {
-                    if (*c < '0' || *c > '9')
-                        number = false;
-                    else
-                        fd = fd * 10 + (*c - '0');
-                }
-                if (number && fd >= 3) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-                at += entry->d_reclen;
-            }
+    // A session of its own, every signal at its default and none blocked,
+    // /dev/null as standard input, nothing open past standard error, the
+    // folder entered in the program alone. 0 or the errno of the step that
+    // failed.
+    int detach(const std::string& folder) {
+        sigset_t all;
+        sigset_t none;
+        ::sigfillset(&all);
+        ::sigemptyset(&none);
+        const short flags = POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+        for (const int error :
+             {::posix_spawnattr_setflags(&attributes_, flags),
+              ::posix_spawnattr_setsigdefault(&attributes_, &all),
+              ::posix_spawnattr_setsigmask(&attributes_, &none),
+              ::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0),
+              ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3),
+              ::posix_spawn_file_actions_addchdir_np(&actions_, folder.c_str())}) {
+            if (error != 0) return error;
         }
-        ::close(dir);
-        return;
+        return 0;
     }
-    struct rlimit limit {};
-    const rlim_t top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
-    for (rlim_t fd = 3; fd < top; ++fd) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+
+    const posix_spawnattr_t* attributes() const { return &attributes_; }
+    const posix_spawn_file_actions_t* actions() const { return &actions_; }
+
+private:
+    posix_spawnattr_t attributes_;
+    posix_spawn_file_actions_t actions_;
+};
+
+std::vector<char*> pointersTo(const std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
+    for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
-void writeErrno(int pipeEnd, int error) noexcept {
-    while (::write(pipeEnd, &error, sizeof error) < 0 && errno == EINTR) {
+Launch launch(const ExecImage& image) {
+    SpawnSettings settings;
+    if (const int error = settings.detach(image.folder); error != 0)
+        return Launch{launchCodeForErrno(error)};
+    std::vector<char*> argv = pointersTo(image.words);
+    std::vector<char*> envp = pointersTo(image.environment);
+    // A name without '/' is looked up on PATH as the shell looks it up.
+    const auto spawn =
+        image.program.find('/') == std::string::npos ? ::posix_spawnp : ::posix_spawn;
+    Launch launched;
+    if (const int error = spawn(&launched.pid, image.program.c_str(), settings.actions(),
+                                settings.attributes(), argv.data(), envp.data());
+        error != 0) {
+        launched.code = launchCodeForErrno(error);
+        return launched;
     }
-}
-
-// The program's process, after the second fork. Never returns.
-[[noreturn]] void becomeProgram(char* const* argv, char* const* envp, const char* path,
-                                int errorPipe) noexcept {
-    ::setsid();
-    for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);  // SIGKILL/SIGSTOP just refuse
-    sigset_t none;
-    ::sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-
-    const int devNull = ::open("/dev/null", O_RDONLY);
-    if (devNull < 0 || (devNull != 0 && ::dup2(devNull, 0) < 0)) {
-        writeErrno(errorPipe, errno);
-        ::_exit(127);
-    }
-    if (devNull != 0) ::close(devNull);
-    markDescriptorsCloseOnExec();
-
-    ::execve(path, argv, envp);
-    writeErrno(errorPipe, errno);
-    ::_exit(127);
-}
-
-int launch(const ExecImage& image) {
-    std::vector<char*> argv;
-    argv.reserve(image.words.size() + 1);
-    for (const std::string& word : image.words) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    envp.reserve(image.environment.size() + 1);
-    for (const std::string& variable : image.environment)
-        envp.push_back(const_cast<char*>(variable.c_str()));
-    envp.push_back(nullptr);
-
-    int errorPipe[2];
-    if (::pipe2(errorPipe, O_CLOEXEC) != 0) return launchCodeForErrno(errno);
-
-    // No handler may run in the children before they reset the dispositions.
-    sigset_t all, previous;
-    ::sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-
-    const pid_t intermediate = ::fork();
-    if (intermediate == 0) {
-        ::close(errorPipe[0]);
-        const pid_t program = ::fork();
-        if (program == 0) becomeProgram(argv.data(), envp.data(), image.path.c_str(), errorPipe[1]);
-        if (program < 0) writeErrno(errorPipe[1], errno);
-        ::_exit(0);
-    }
-    const int forkError = errno;
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    ::close(errorPipe[1]);
-    if (intermediate < 0) {
-        ::close(errorPipe[0]);
-        return launchCodeForErrno(forkError);
-    }
-    while (::waitpid(intermediate, nullptr, 0) < 0 && errno == EINTR) {
-    }
-
-    // End of file: the exec closed the pipe, the program runs.
-    int childError = 0;
-    std::size_t got = 0;
-    while (got < sizeof childError) {
-        const ssize_t n = ::read(errorPipe[0], reinterpret_cast<char*>(&childError) + got,
-                                 sizeof childError - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(errorPipe[0]);
-    if (got == 0) return kLaunchStarted;
-    return launchCodeForErrno(got == sizeof childError ? childError : EIO);
+    launched.code = kLaunchStarted;
+    // glibc 2.36 declares pidfd_open without C linkage for C++: the call itself.
+    launched.exitWatch = Descriptor(static_cast<int>(::syscall(SYS_pidfd_open, launched.pid, 0)));
+    if (launched.exitWatch.get() < 0) launched.watchError = errno;
+    return launched;
 }
 
 }  // namespace
@@ -253,30 +180,39 @@ int launchCodeForErrno(int errnoValue) {
     }
 }
 
-int launchDetached(const std::string& commandLine) {
-    if (commandLine.find_first_not_of(' ') == std::string::npos) return kLaunchFileNotFound;
+Launch launchDetached(const std::string& commandLine, const std::string& startFolder) {
+    if (commandLine.find_first_not_of(' ') == std::string::npos) return Launch{kLaunchFileNotFound};
     // Read by the word rules; a line that cannot be read is not started at all.
     const CommandWords words = readCommandWords(commandLine);
-    if (words.fault) return kLaunchBadFormat;
+    if (words.fault) return Launch{kLaunchBadFormat};
     ProcessEnvironment environment;
     ExecImage image;
     if (hasShellSyntax(commandLine)) {
         std::optional<std::string> line = shellLineFromHome(commandLine, words, environment);
-        if (!line) return kLaunchBadFormat;
-        image.path = "/bin/sh";
+        if (!line) return Launch{kLaunchBadFormat};
+        image.program = "/bin/sh";
         image.words = {"sh", "-c", std::move(*line)};
     } else {
         for (const CommandWord& word : words.words) image.words.push_back(word.text);
         // Relative paths start from the home folder, not from the program's own.
-        std::string program = image.words.front();
-        if (isRelativeWithFolder(program)) program = environment.homeDirectory() + "/" + program;
-        int error = 0;
-        auto path = findProgram(program, error);
-        if (!path) return launchCodeForErrno(error);
-        image.path = std::move(*path);
+        image.program = image.words.front();
+        if (isRelativeWithFolder(image.program))
+            image.program = environment.homeDirectory() + "/" + image.program;
     }
-    image.environment = childEnvironment();
+    int folderError = 0;
+    std::optional<std::string> folder = physicalFolder(startFolder, folderError);
+    if (!folder) return Launch{launchCodeForErrno(folderError)};
+    image.folder = std::move(*folder);
+    image.environment = childEnvironment(image.folder);
     return launch(image);
+}
+
+bool reapEnded(const Descriptor& exitWatch) {
+    siginfo_t ended{};
+    while (::waitid(P_PIDFD, static_cast<id_t>(exitWatch.get()), &ended, WEXITED | WNOHANG) != 0) {
+        if (errno != EINTR) return true;  // nothing left to wait for
+    }
+    return ended.si_pid != 0;
 }
 
 const char* launchFailureReason(int result) {

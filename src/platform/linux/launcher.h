@@ -8,13 +8,18 @@
 // through /bin/sh -c. A relative program path with a folder (tools/run) is
 // taken from the home folder. The program gets its own session, /dev/null as
 // standard input, the launcher's standard output and error and no other
-// descriptor, the launcher's current directory as its start folder, the
-// launcher's environment with PWD naming that folder, default signal
-// dispositions and an empty signal mask. It is never the launcher's
-// child (a short-lived intermediate process is reaped at once), so it leaves
-// no zombie and keeps running when the launcher ends.
+// descriptor, its start folder as its current directory (entered in the
+// program alone), the launcher's environment with PWD naming that folder, default signal
+// dispositions and an empty signal mask (glibc's posix_spawn does each).
+// It is the launcher's child until it ends: its exit watch (a pidfd) becomes
+// readable then, and reapEnded() takes it, so it leaves no zombie; it keeps
+// running when the launcher ends.
+
+#include <sys/types.h>
 
 #include <string>
+
+#include "platform/descriptor.h"
 
 namespace quorel::os {
 
@@ -28,17 +33,32 @@ inline constexpr int kLaunchAccessDenied = 5;
 inline constexpr int kLaunchBadFormat = 11;  // not a program, or a line that cannot be read
 inline constexpr int kLaunchFailed = 31;
 
-// Starts the line; returns kLaunchStarted once the program's image is running
-// (for a shell line: once the shell is), else one of the codes above. An
-// empty or all-blank line is not started (kLaunchFileNotFound), nor is a line
-// holding a NUL byte, an unbalanced quote or a trailing lone backslash, or
-// whose program's name would need a command run to be read (kLaunchBadFormat).
-int launchDetached(const std::string& commandLine);
+struct Launch {
+    int code = kLaunchFailed;
+    // Of a started program: its process, and a pidfd that becomes readable
+    // once it has ended (-1 when none could be opened: watchError says why).
+    pid_t pid = -1;
+    Descriptor exitWatch{-1};
+    int watchError = 0;
+};
+
+// Starts the line; the code is kLaunchStarted once the program's image is
+// running (for a shell line: once the shell is), else one of the codes
+// above. An empty or all-blank line is not started (kLaunchFileNotFound),
+// nor is a line holding a NUL byte, an unbalanced quote or a trailing lone
+// backslash, or whose program's name would need a command run to be read
+// (kLaunchBadFormat).
+// The folder must be one a program can enter (os::checkDirectory).
+Launch launchDetached(const std::string& commandLine, const std::string& startFolder);
+
+// Takes the ended program of an exit watch out of the process table: true
+// once it has ended (it is then gone), false while it still runs.
+bool reapEnded(const Descriptor& exitWatch);
 
 // What a result of 31 or less means, for the session's log: "not found"...
 const char* launchFailureReason(int result);
 
-// The launch result for an errno of execve(2) or of the program's look-up.
+// The launch result for an errno of posix_spawn(3) (the exec's own error).
 int launchCodeForErrno(int errnoValue);
 
 }  // namespace quorel::os

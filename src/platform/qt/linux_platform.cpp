@@ -11,10 +11,12 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/linux/idle_memory.h"
 #include "platform/linux/launcher.h"
 #include "platform/linux/system_services.h"
+#include "platform/qt/child_reaper.h"
 #include "platform/qt/input_query_dialog.h"
 #include "platform/qt/local_stamp.h"
 #include "platform/qt/program_file_dialog.h"
@@ -42,12 +44,23 @@ void LinuxPlatform::setCurrentDirectory(const std::string& directory) {
     os::setCurrentDirectory(directory);
 }
 
+void LinuxPlatform::checkDirectory(const std::string& directory) { os::checkDirectory(directory); }
+
 bool LinuxPlatform::fileExists(const std::string& name) { return os::fileExists(name); }
 std::string LinuxPlatform::programPath() { return os::programPath(); }
 std::string LinuxPlatform::autostartDirectory() { return os::autostartDirectory(); }
 
-int LinuxPlatform::winExec(const std::string& commandLine, int /*showCommand*/) {
-    return os::launchDetached(commandLine);
+int LinuxPlatform::winExec(const std::string& commandLine, int /*showCommand*/,
+                           const std::string& startFolder) {
+    os::Launch launch = os::launchDetached(commandLine, startFolder);
+    if (launch.exitWatch.get() >= 0) {
+        children_.watch(std::move(launch.exitWatch));
+    } else if (launch.code > 31) {
+        writeLog("quorel: the program of \"" + commandLine + "\" (process " +
+                 std::to_string(launch.pid) + ") cannot be watched: " +
+                 std::strerror(launch.watchError) + "; it stays a zombie once it ends");
+    }
+    return launch.code;
 }
 
 void LinuxPlatform::writeLog(const std::string& line) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/qt/child_reaper.h"
 
 class QScreen;
 
@@ -24,10 +25,12 @@ public:
 
     std::string windowsDirectory() override;
     void setCurrentDirectory(const std::string& directory) override;
+    void checkDirectory(const std::string& directory) override;
     bool fileExists(const std::string& name) override;
     std::string programPath() override;
     std::string autostartDirectory() override;
-    int winExec(const std::string& commandLine, int showCommand) override;
+    int winExec(const std::string& commandLine, int showCommand,
+                const std::string& startFolder) override;
     void writeLog(const std::string& line) override;
     std::string homeDirectory() override;
     std::optional<std::string> environmentVariable(const std::string& name) override;
@@ -51,6 +54,7 @@ private:
     bool reportPending_ = false;
     // One picker for the whole run, so it keeps its last file and filter.
     std::unique_ptr<ProgramFileDialog> programDialog_;
+    ChildReaper children_;
 };
 
 }  // namespace quorel

@@ -1,0 +1,59 @@
+// Launching through the platform the program runs on: the started program
+// starts in its folder while the launcher stays in its own, and is taken out
+// of the process table by the event loop once it ends.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/qt/linux_platform.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
+#include "support/wait.h"
+
+namespace quorel::test {
+namespace {
+
+// The processes this one started and has not reaped, zombies included.
+std::vector<pid_t> children() {
+    std::ifstream list("/proc/self/task/" + std::to_string(::gettid()) + "/children");
+    std::vector<pid_t> pids;
+    for (pid_t pid = 0; list >> pid;) pids.push_back(pid);
+    return pids;
+}
+
+TEST(LinuxPlatformLaunch, AStartedProgramIsReapedByTheEventLoopOnceItEnds) {
+    ASSERT_EQ(children(), std::vector<pid_t>{});
+    LinuxPlatform platform;
+    ASSERT_GT(platform.winExec("sleep 0.3", SW_SHOW, "/"), 31);
+    ASSERT_EQ(children().size(), 1u) << "the program is the launcher's child while it runs";
+    EXPECT_TRUE(QTest::qWaitFor([] { return children().empty(); }, 5000))
+        << "a child is left, zombie or not";
+}
+
+TEST(LinuxPlatformLaunch, TheProgramStartsInItsFolderAndTheLauncherStaysInItsOwn) {
+    TempDir own;
+    TempDir programs;
+    std::filesystem::create_directory(programs.file("medium"));
+    ASSERT_EQ(::chdir(own.path().c_str()), 0);
+    LinuxPlatform platform;
+    const std::string folder = programs.file("medium");
+    platform.checkDirectory(folder);
+    ASSERT_GT(platform.winExec("sh -c 'pwd > ../where.part && mv ../where.part ../where'", SW_SHOW,
+                               folder),
+              31);
+    EXPECT_TRUE(waitFor([&] { return exists(programs.file("where")); }));
+    EXPECT_EQ(readFile(programs.file("where")), folder + "\n");
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/self/cwd").string(), own.path());
+    EXPECT_TRUE(QTest::qWaitFor([] { return children().empty(); }, 5000));
+    ASSERT_EQ(::chdir("/"), 0);
+}
+
+}  // namespace
+}  // namespace quorel::test
