@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     LinuxPlatform platform;
-    const ProgramForms forms(platform);
+    const ProgramForms forms(platform, &platform.focusKeeper());
     // The channel's requests reach the forms; until the panel exists they are
     // answered as busy.
     const InstanceServer server(std::move(claim.socket), instanceRequests(platform));

@@ -16,7 +16,7 @@
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
 #include "platform/screens.h"
-#include "platform/x11/focus_return.h"
+#include "platform/x11/focus_keeper.h"
 
 namespace quorel {
 
@@ -49,9 +49,10 @@ int slideStep(long speed) {
 // keeps the windows it manages at least partly on the screen, so the panel
 // places itself, as drop-down menus do, and takes the keyboard focus itself
 // when it shows (Qt sets the input focus directly for such a window).
-TUserForm::TUserForm(Platform& platform, QWidget* parent)
+TUserForm::TUserForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
-      platform_(platform) {
+      platform_(platform),
+      focus_(focus) {
     setWindowTitle("Quorel menu");
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -169,7 +170,7 @@ void TUserForm::Close() {
     hide();
     if (programActive && focusHome_ != nullptr && focusHome_->isVisible()) {
         focusHome_->activateWindow();
-        FocusReturn::handedTo(*focusHome_);
+        focus_.handedTo(*focusHome_);
     }
     // The program rests until the next trigger; what the showing used at its
     // deepest (the first one loads the fonts) goes back.

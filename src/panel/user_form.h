@@ -67,6 +67,9 @@ class QResizeEvent;
 namespace quorel {
 
 class Platform;
+namespace x11 {
+class FocusKeeper;
+}
 
 // The form's own steps come first in their names: Show(), Close(), Left(),
 // Top(), Width() and Height() are the panel's, and code outside the form
@@ -77,7 +80,8 @@ class Platform;
 class TUserForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TUserForm(Platform& platform, QWidget* parent = nullptr);
+    // The keeper learns where the panel hands the focus.
+    TUserForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent = nullptr);
     ~TUserForm() override;
 
     // --- components ---
@@ -192,6 +196,7 @@ private:
     void keepWithinScreenEdges();
 
     Platform& platform_;
+    x11::FocusKeeper& focus_;
     // The place and size as the panel's steps set them. The window follows
     // them; they are kept here so that each motion step starts from the
     // value the last one set, not from a window manager's late report.

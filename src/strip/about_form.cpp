@@ -24,6 +24,7 @@
 #include "platform/failure.h"
 #include "platform/qt/input_events.h"
 #include "platform/qt/readable_text.h"
+#include "platform/x11/focus_keeper.h"
 #include "platform/x11/x11_window_hints.h"
 #include "strip/main_form.h"
 #include "strip/program_icon.h"
@@ -100,8 +101,10 @@ QLabel* makeLabel(QWidget* parent, const char* text, const QRect& place, const Q
 
 }  // namespace
 
-TAboutForm::TAboutForm(Platform& platform, QWidget* parent) : TAboutForm(parent) {
+TAboutForm::TAboutForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent)
+    : TAboutForm(parent) {
     platform_ = &platform;
+    focus_ = &focus;
 }
 
 TAboutForm::TAboutForm(QWidget* parent)
@@ -210,13 +213,13 @@ void TAboutForm::Close() {
     // became active, it takes nothing back.
     // The focus moves before the box goes: a window manager hands the focus
     // of a window that goes to a window of its own choosing (see
-    // platform/x11/focus_return.h).
+    // platform/x11/focus_keeper.h).
     const bool hadFocus = isVisible() && isActiveWindow();
     const bool toStrip = hadFocus && MainForm != nullptr && MainForm->isVisible();
     if (toStrip) {
         MainForm->activateWindow();
         x11::focusNow(*MainForm);
-        x11::awaitActive(*this, *MainForm);
+        if (focus_ != nullptr) focus_->awaitActive(*this, *MainForm);
     }
     hide();
 }

@@ -12,6 +12,9 @@ class QPlainTextEdit;
 namespace quorel {
 
 class Platform;
+namespace x11 {
+class FocusKeeper;
+}
 
 // Show() and Close() are the box's own steps (centring it; handing the focus
 // back to the strip); code outside the form calls those. Qt's show() and
@@ -21,7 +24,8 @@ class TAboutForm : public QWidget {
 public:
     // The platform shows a failure raised in one of the box's handlers. Without
     // one (a box built on its own), such a failure goes to the log.
-    explicit TAboutForm(Platform& platform, QWidget* parent = nullptr);
+    // The keeper waits for the window manager when the box hands the focus on.
+    TAboutForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent = nullptr);
     explicit TAboutForm(QWidget* parent = nullptr);
     ~TAboutForm() override;
 
@@ -59,6 +63,7 @@ private:
     bool handleTypedKey(const QKeyEvent& event);
 
     Platform* platform_ = nullptr;
+    x11::FocusKeeper* focus_ = nullptr;
 };
 
 extern TAboutForm* AboutForm;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/x11/focus_keeper.h"
 
 class QScreen;
 
@@ -44,11 +45,16 @@ public:
     void showFailure(const std::string& message) override;
     void releaseIdleMemory() override;
 
+    // Where the keyboard goes as the program's windows come and go; the
+    // forms are handed it (app/program_forms.h).
+    x11::FocusKeeper& focusKeeper() { return focus_; }
+
 private:
     void followScreen(QScreen* screen);
     void reportScreens();
     std::function<void()> screensChanged_;
     bool reportPending_ = false;
+    x11::FocusKeeper focus_;
     // One picker for the whole run, so it keeps its last file and filter.
     std::unique_ptr<ProgramFileDialog> programDialog_;
 };
