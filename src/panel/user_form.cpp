@@ -150,6 +150,8 @@ void TUserForm::FormShow() {
 
 void TUserForm::Show() {
     if (isVisible()) return;
+    // Before the showing's first step, which may open a dialog.
+    focus_.keyboardTaken();
     // A failing step leaves the window where it stands, but it shows.
     guarded(platform_, [&] { FormShow(); });
     awaitsActivation_ = true;
@@ -160,15 +162,19 @@ void TUserForm::Show() {
 }
 
 void TUserForm::Close() {
-    // While the program is active the focus goes back to the strip, so that
-    // the keys 1 to 3 reach it again, as on a desktop where the next window
-    // of the program becomes active. After a loss of activation nothing is
-    // taken from the other program; an open modal dialog keeps the focus.
-    const bool programActive = QGuiApplication::applicationState() == Qt::ApplicationActive &&
-                               QApplication::activeModalWidget() == nullptr;
+    // The keyboard goes back to the window it was taken from. Without one
+    // (the user had given it to the strip, or no window had it), while the
+    // program is active, it goes to the strip, so that the keys 1 to 3 reach
+    // it again. After a loss of activation nothing is taken from the other
+    // program; an open modal dialog keeps the focus, and gives it back
+    // itself when it closes.
+    const bool noDialog = QApplication::activeModalWidget() == nullptr;
+    const bool programActive =
+        QGuiApplication::applicationState() == Qt::ApplicationActive && noDialog;
+    const bool handedBack = isVisible() && noDialog && focus_.keyboardReleased();
     awaitsActivation_ = false;
     hide();
-    if (programActive && focusHome_ != nullptr && focusHome_->isVisible()) {
+    if (!handedBack && programActive && focusHome_ != nullptr && focusHome_->isVisible()) {
         focusHome_->activateWindow();
         focus_.handedTo(*focusHome_);
     }

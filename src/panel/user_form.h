@@ -80,7 +80,8 @@ class FocusKeeper;
 class TUserForm : public QWidget {
     Q_OBJECT
 public:
-    // The keeper learns where the panel hands the focus.
+    // The keeper hands the keyboard back to the window it came from when the
+    // panel goes.
     TUserForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent = nullptr);
     ~TUserForm() override;
 
@@ -128,7 +129,9 @@ public:
     // Shows the hidden panel: FormShow, then the window, active and in front.
     // Showing a visible panel does nothing.
     void Show();
-    // Hides at once, without sliding; nothing runs.
+    // Hides at once, without sliding; nothing runs. The keyboard goes back
+    // to the window it was taken from when the panel showed; without one,
+    // while the program is active, to the strip.
     void Close();
     // From Show until the panel's window has become active. A loss of
     // activation reported in between may be the window system's late word
