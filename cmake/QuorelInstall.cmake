@@ -1,11 +1,13 @@
 # Installs Quorel like any desktop application, and packages it for Debian:
-#   cmake --install build --prefix P     P/bin/quorel, the desktop entry, the icons, the man page
+#   cmake --install build --prefix P     P/bin/quorel and the resident program it loads
+#                                        (P/lib/quorel), the desktop entry, the icons, the man page
 #   (cd build && cpack -G DEB)           quorel_<version>_amd64.deb
 include(GNUInstallDirs)
 
 set(quorel_data ${PROJECT_SOURCE_DIR}/data)
 
 install(TARGETS quorel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quorel_resident LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quorel)
 install(FILES ${quorel_data}/quorel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${quorel_data}/quorel-32.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME quorel.png)
@@ -49,6 +51,7 @@ if(TARGET unit_install_test)
     QUOREL_BUILD_DIR="${PROJECT_BINARY_DIR}"
     QUOREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUOREL_VERSION="${PROJECT_VERSION}"
+    QUOREL_LIBDIR="${CMAKE_INSTALL_LIBDIR}"
     QUOREL_CMAKE="${CMAKE_COMMAND}"
     QUOREL_CPACK="${CMAKE_CPACK_COMMAND}")
 endif()

@@ -1,9 +1,12 @@
 #include "app/instance_start.h"
 
+#include "app/instance_client.h"
+
 #include <QApplication>
 #include <QTimer>
 
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -67,32 +70,11 @@ int runOutsideCommand(const CommandLineOptions& options) {
         case Action::Run:
             return 0;
         case Action::Menu:
+            return askInstance(Request{Request::Kind::Menu, options.menu});
         case Action::Quit:
-            break;
+            return askInstance(Request{Request::Kind::Quit, 0});
     }
-    std::string why;
-    const auto paths = channelPaths(why);
-    if (!paths) return report(why, 1);
-    const std::string display = os::displayName();
-    const Request request = options.action == Action::Menu
-                                ? Request{Request::Kind::Menu, options.menu}
-                                : Request{Request::Kind::Quit, 0};
-    const SendResult result = sendWithin(*paths, request, false);
-    switch (result.kind) {
-        case SendResult::Kind::Answered:
-            if (result.answer == "ok") return 0;
-            return report("Quorel on display " + display +
-                              " is busy with a dialog or a menu; nothing was done",
-                          1);
-        case SendResult::Kind::NoInstance:
-            return report("Quorel is not running on display " + display + "; start it with quorel",
-                          1);
-        case SendResult::Kind::Foreign:
-            return report(paths->socket + " is not this user's; nothing was sent", 1);
-        case SendResult::Kind::NoAnswer:
-            break;
-    }
-    return report("Quorel on display " + display + " did not answer", 1);
+    return 0;
 }
 
 InstanceClaim claimInstance() {
@@ -127,7 +109,11 @@ InstanceClaim claimInstance() {
 }
 
 InstanceServer::Handler instanceRequests(Platform& platform) {
-    return [&platform](const Request& request) -> std::string {
+    // A key binding held down asks at every repeat of its key: one request
+    // waits at a time (the latest; an end asked for stays asked), and the
+    // menu that already shows stays, so no panels pile up.
+    auto waiting = std::make_shared<std::optional<Request>>();
+    return [&platform, waiting](const Request& request) -> std::string {
         const auto busy = [] {
             return QApplication::activeModalWidget() != nullptr ||
                    QApplication::activePopupWidget() != nullptr ||
@@ -135,17 +121,25 @@ InstanceServer::Handler instanceRequests(Platform& platform) {
         };
         if (request.kind == Request::Kind::Hello) return "ok";
         if (busy() || MainForm == nullptr || UserForm == nullptr) return "busy";
+        const bool scheduled = waiting->has_value();
+        if (!scheduled || (*waiting)->kind != Request::Kind::Quit) *waiting = request;
+        if (scheduled) return "ok";
         // Run from the event loop, after the answer went out: dropping a
         // menu may ask for its first entry in a dialog.
-        QTimer::singleShot(0, qApp, [&platform, request, busy] {
+        QTimer::singleShot(0, qApp, [&platform, waiting, busy] {
+            const Request asked = **waiting;
+            waiting->reset();
             if (busy() || MainForm == nullptr || UserForm == nullptr) return;
             guarded(platform, [&] {
-                if (request.kind == Request::Kind::Menu) {
-                    char key = static_cast<char>('0' + request.menu);
-                    MainForm->FormKeyPress(key);
-                } else {
+                if (asked.kind != Request::Kind::Menu) {
                     platform.requestEnd();
+                    return;
                 }
+                const bool showing = UserForm->isVisible() && UserForm->FMenuNo == asked.menu &&
+                                     !UserForm->Timer2->isActive();
+                if (showing) return;
+                char key = static_cast<char>('0' + asked.menu);
+                MainForm->FormKeyPress(key);
             });
         });
         return "ok";

@@ -1,6 +1,7 @@
-// Quorel: the program's start. Its command line and its one instance per
-// user and display, the title, the three forms in their order, then the
-// event loop.
+// Quorel: the resident program's start. Its command line and its one
+// instance per user and display, the title, the three forms in their order,
+// then the event loop. It is a library that the command line's front loads
+// (app/front_main.cpp) when the line is not one the front sends itself.
 #include <QApplication>
 #include <QStringList>
 
@@ -10,7 +11,7 @@
 #include "platform/linux/idle_memory.h"
 #include "platform/qt/linux_platform.h"
 
-int main(int argc, char** argv) {
+extern "C" __attribute__((visibility("default"))) int quorel_resident_main(int argc, char** argv) {
     using namespace quorel;
     QStringList given;
     for (int i = 0; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     LinuxPlatform platform;
-    const ProgramForms forms(platform);
+    const ProgramForms forms(platform, &platform.focusKeeper());
     // The channel's requests reach the forms; until the panel exists they are
     // answered as busy.
     const InstanceServer server(std::move(claim.socket), instanceRequests(platform));

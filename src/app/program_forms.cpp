@@ -5,6 +5,7 @@
 
 #include "panel/user_form.h"
 #include "platform/exception_guard.h"
+#include "platform/x11/focus_keeper.h"
 #include "strip/about_form.h"
 #include "strip/main_form.h"
 #include "strip/program_icon.h"
@@ -17,14 +18,17 @@ namespace {
 constexpr int kFirstFrameBoundMs = 1000;
 }  // namespace
 
-ProgramForms::ProgramForms(Platform& platform) : platform_(platform) {
-    mainForm_ = std::make_unique<TMainForm>(platform_);
+ProgramForms::ProgramForms(Platform& platform, x11::FocusKeeper* focus)
+    : platform_(platform),
+      ownFocus_(focus == nullptr ? std::make_unique<x11::FocusKeeper>() : nullptr),
+      focus_(focus == nullptr ? *ownFocus_ : *focus) {
+    mainForm_ = std::make_unique<TMainForm>(platform_, focus_);
     MainForm = mainForm_.get();
     // Seen before the strip's own handlers: its first frame, and a trigger
     // that comes before the other forms exist.
     mainForm_->installEventFilter(this);
     mainForm_->setAboutFormMaker([this] {
-        aboutForm_ = std::make_unique<TAboutForm>(platform_);
+        aboutForm_ = std::make_unique<TAboutForm>(platform_, focus_);
         AboutForm = aboutForm_.get();
         aboutForm_->installEventFilter(this);
     });
@@ -73,7 +77,7 @@ bool ProgramForms::eventFilter(QObject* watched, QEvent* event) {
 void ProgramForms::createForms() {
     if (!userForm_) {
         useProgramIcon();
-        userForm_ = std::make_unique<TUserForm>(platform_);
+        userForm_ = std::make_unique<TUserForm>(platform_, focus_);
         UserForm = userForm_.get();
         userForm_->setFocusHome(mainForm_.get());
     }

@@ -53,10 +53,15 @@ class Platform;
 class TAboutForm;
 class TMainForm;
 class TUserForm;
+namespace x11 {
+class FocusKeeper;
+}
 
 class ProgramForms : public QObject {
 public:
-    explicit ProgramForms(Platform& platform);
+    // The forms hand the keyboard on through `focus` (the platform's); without
+    // one, the forms have a keeper of their own.
+    explicit ProgramForms(Platform& platform, x11::FocusKeeper* focus = nullptr);
     ~ProgramForms() override;
     ProgramForms(const ProgramForms&) = delete;
     ProgramForms& operator=(const ProgramForms&) = delete;
@@ -76,6 +81,8 @@ private:
     void completeStart();
 
     Platform& platform_;
+    std::unique_ptr<x11::FocusKeeper> ownFocus_;
+    x11::FocusKeeper& focus_;
     std::unique_ptr<TMainForm> mainForm_;
     std::unique_ptr<TUserForm> userForm_;
     std::unique_ptr<TAboutForm> aboutForm_;

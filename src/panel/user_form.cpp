@@ -16,7 +16,7 @@
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
 #include "platform/screens.h"
-#include "platform/x11/focus_return.h"
+#include "platform/x11/focus_keeper.h"
 
 namespace quorel {
 
@@ -49,9 +49,10 @@ int slideStep(long speed) {
 // keeps the windows it manages at least partly on the screen, so the panel
 // places itself, as drop-down menus do, and takes the keyboard focus itself
 // when it shows (Qt sets the input focus directly for such a window).
-TUserForm::TUserForm(Platform& platform, QWidget* parent)
+TUserForm::TUserForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
-      platform_(platform) {
+      platform_(platform),
+      focus_(focus) {
     setWindowTitle("Quorel menu");
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -149,6 +150,8 @@ void TUserForm::FormShow() {
 
 void TUserForm::Show() {
     if (isVisible()) return;
+    // Before the showing's first step, which may open a dialog.
+    focus_.keyboardTaken();
     // A failing step leaves the window where it stands, but it shows.
     guarded(platform_, [&] { FormShow(); });
     awaitsActivation_ = true;
@@ -159,17 +162,21 @@ void TUserForm::Show() {
 }
 
 void TUserForm::Close() {
-    // While the program is active the focus goes back to the strip, so that
-    // the keys 1 to 3 reach it again, as on a desktop where the next window
-    // of the program becomes active. After a loss of activation nothing is
-    // taken from the other program; an open modal dialog keeps the focus.
-    const bool programActive = QGuiApplication::applicationState() == Qt::ApplicationActive &&
-                               QApplication::activeModalWidget() == nullptr;
+    // The keyboard goes back to the window it was taken from. Without one
+    // (the user had given it to the strip, or no window had it), while the
+    // program is active, it goes to the strip, so that the keys 1 to 3 reach
+    // it again. After a loss of activation nothing is taken from the other
+    // program; an open modal dialog keeps the focus, and gives it back
+    // itself when it closes.
+    const bool noDialog = QApplication::activeModalWidget() == nullptr;
+    const bool programActive =
+        QGuiApplication::applicationState() == Qt::ApplicationActive && noDialog;
+    const bool handedBack = isVisible() && noDialog && focus_.keyboardReleased();
     awaitsActivation_ = false;
     hide();
-    if (programActive && focusHome_ != nullptr && focusHome_->isVisible()) {
+    if (!handedBack && programActive && focusHome_ != nullptr && focusHome_->isVisible()) {
         focusHome_->activateWindow();
-        FocusReturn::handedTo(*focusHome_);
+        focus_.handedTo(*focusHome_);
     }
     // The program rests until the next trigger; what the showing used at its
     // deepest (the first one loads the fonts) goes back.

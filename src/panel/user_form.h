@@ -67,6 +67,9 @@ class QResizeEvent;
 namespace quorel {
 
 class Platform;
+namespace x11 {
+class FocusKeeper;
+}
 
 // The form's own steps come first in their names: Show(), Close(), Left(),
 // Top(), Width() and Height() are the panel's, and code outside the form
@@ -77,7 +80,9 @@ class Platform;
 class TUserForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TUserForm(Platform& platform, QWidget* parent = nullptr);
+    // The keeper hands the keyboard back to the window it came from when the
+    // panel goes.
+    TUserForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent = nullptr);
     ~TUserForm() override;
 
     // --- components ---
@@ -124,7 +129,9 @@ public:
     // Shows the hidden panel: FormShow, then the window, active and in front.
     // Showing a visible panel does nothing.
     void Show();
-    // Hides at once, without sliding; nothing runs.
+    // Hides at once, without sliding; nothing runs. The keyboard goes back
+    // to the window it was taken from when the panel showed; without one,
+    // while the program is active, to the strip.
     void Close();
     // From Show until the panel's window has become active. A loss of
     // activation reported in between may be the window system's late word
@@ -192,6 +199,7 @@ private:
     void keepWithinScreenEdges();
 
     Platform& platform_;
+    x11::FocusKeeper& focus_;
     // The place and size as the panel's steps set them. The window follows
     // them; they are kept here so that each motion step starts from the
     // value the last one set, not from a window manager's late report.

@@ -23,6 +23,7 @@
 #include "platform/failure.h"
 #include "platform/qt/input_events.h"
 #include "platform/qt/readable_text.h"
+#include "platform/x11/focus_keeper.h"
 #include "platform/x11/x11_window_hints.h"
 #include "strip/main_form.h"
 #include "strip/program_icon.h"
@@ -99,9 +100,10 @@ QLabel* makeLabel(QWidget* parent, const char* text, const QRect& place, const Q
 
 }  // namespace
 
-TAboutForm::TAboutForm(Platform& platform, QWidget* parent)
+TAboutForm::TAboutForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      platform_(platform) {
+      platform_(platform),
+      focus_(&focus) {
     setWindowIcon(QIcon(programIconPath()));
     setWindowTitle(QStringLiteral("About Quorel"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -193,24 +195,27 @@ void TAboutForm::Show() {
         const QRect area = screen->geometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
+    if (focus_ != nullptr) focus_->keyboardTaken();
     show();
     raise();
     activateWindow();
 }
 
 void TAboutForm::Close() {
-    // Closed by a key or a click, the box hands the focus back to the strip,
-    // so that the keys 1 to 3 reach it again. Closed because something else
-    // became active, it takes nothing back.
-    // The focus moves before the box goes: a window manager hands the focus
-    // of a window that goes to a window of its own choosing (see
-    // platform/x11/focus_return.h).
+    // Closed by a key or a click, the box hands the keyboard back to the
+    // window it took it from; without one, to the strip, so that the keys 1
+    // to 3 reach it. Closed because something else became active, it takes
+    // nothing back.
+    // The focus moves to the strip before the box goes: a window manager
+    // hands the focus of a window that goes to a window of its own choosing
+    // (see platform/x11/focus_keeper.h).
     const bool hadFocus = isVisible() && isActiveWindow();
-    const bool toStrip = hadFocus && MainForm != nullptr && MainForm->isVisible();
+    const bool handedBack = hadFocus && focus_ != nullptr && focus_->keyboardReleased();
+    const bool toStrip = hadFocus && !handedBack && MainForm != nullptr && MainForm->isVisible();
     if (toStrip) {
         MainForm->activateWindow();
         x11::focusNow(*MainForm);
-        x11::awaitActive(*this, *MainForm);
+        if (focus_ != nullptr) focus_->awaitActive(*this, *MainForm);
     }
     hide();
 }

@@ -12,6 +12,9 @@ class QPlainTextEdit;
 namespace quorel {
 
 class Platform;
+namespace x11 {
+class FocusKeeper;
+}
 
 // Show() and Close() are the box's own steps (centring it; handing the focus
 // back to the strip); code outside the form calls those. Qt's show() and
@@ -20,8 +23,9 @@ class TAboutForm : public QWidget {
     Q_OBJECT
 public:
     // The platform names the menu file in the notice and shows a failure
-    // raised in one of the box's handlers.
-    explicit TAboutForm(Platform& platform, QWidget* parent = nullptr);
+    // raised in one of the box's handlers. The keeper hands the keyboard back
+    // to the window it came from when the box goes.
+    TAboutForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent = nullptr);
     ~TAboutForm() override;
 
     QFrame* Panel1 = nullptr;         // the raised frame holding everything; a click on it closes
@@ -55,6 +59,7 @@ private:
     bool handleTypedKey(const QKeyEvent& event);
 
     Platform& platform_;
+    x11::FocusKeeper* focus_;
 };
 
 extern TAboutForm* AboutForm;

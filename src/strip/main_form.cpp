@@ -19,7 +19,7 @@
 #include "platform/platform.h"
 #include "platform/qt/input_events.h"
 #include "platform/screens.h"
-#include "platform/x11/focus_return.h"
+#include "platform/x11/focus_keeper.h"
 #include "platform/x11/x11_window_hints.h"
 #include "strip/about_form.h"
 #include "strip/start_up/start_up_entry.h"
@@ -34,7 +34,7 @@ namespace {
 constexpr int kActivationSettleMs = 250;
 }  // namespace
 
-TMainForm::TMainForm(Platform& platform, QWidget* parent)
+TMainForm::TMainForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       platform_(platform) {
     giveStripLook(*this);
@@ -46,7 +46,7 @@ TMainForm::TMainForm(Platform& platform, QWidget* parent)
 
     guarded(platform_, [&] { FormCreate(); });
     x11::makeDock(*this);
-    FocusReturn::setOwner(*this);
+    focus.setHome(*this);
 }
 
 TMainForm::~TMainForm() {

@@ -18,6 +18,9 @@ namespace quorel {
 
 class Platform;
 class TopEdge;
+namespace x11 {
+class FocusKeeper;
+}
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -25,7 +28,9 @@ public:
     // Creation runs FormCreate, as the form's OnCreate does. The program's
     // start (app/program_forms.h) creates the strip, then runs its
     // UpdateLoadLine and starts Timer1 once the other two forms exist.
-    explicit TMainForm(Platform& platform, QWidget* parent = nullptr);
+    // The keeper learns that the strip is the program's window that is
+    // always there.
+    TMainForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // The strip's one-shot start-up step, 10 ms (not the panel's

@@ -91,6 +91,7 @@ const std::vector<std::string> kInstalledFiles = {
     "share/icons/hicolor/32x32/apps/quorel.png",
     "share/icons/hicolor/scalable/apps/quorel.svg",
     "share/man/man1/quorel.1",
+    std::string(QUOREL_LIBDIR) + "/quorel/libquorel-resident.so",
 };
 
 TEST_F(InstallTest, PrefixHoldsTheProgramAndEveryDesktopFile) {
@@ -104,6 +105,16 @@ TEST_F(InstallTest, PrefixHoldsTheProgramAndEveryDesktopFile) {
     EXPECT_NE(fs::status(program).permissions() & fs::perms::others_exec, fs::perms::none);
     EXPECT_EQ(readFile(program), readFile(fs::path(QUOREL_BUILD_DIR) / "quorel"))
         << "the installed program is not the one built";
+}
+
+// The installed program finds the part it loads for everything but --menu
+// and --quit in the prefix's library folder.
+TEST_F(InstallTest, InstalledProgramRunsFromThePrefix) {
+    const Outcome version =
+        sh("env -u LD_LIBRARY_PATH " + quoted((prefix() / "bin/quorel").string()) + " --version");
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, "quorel " QUOREL_VERSION "\n");
+    EXPECT_EQ(version.err, "");
 }
 
 TEST_F(InstallTest, DesktopEntryValidatesAndNamesTheInstalledProgramAndIcon) {

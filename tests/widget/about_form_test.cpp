@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/focus_keeper.h"
 #include "support/fake_platform.h"
 
 namespace quorel {
@@ -37,7 +38,7 @@ public:
 
 class AboutFormTest : public ::testing::Test {
 protected:
-    void SetUp() override { form = std::make_unique<TAboutForm>(platform); }
+    void SetUp() override { form = std::make_unique<TAboutForm>(platform, focus); }
 
     void showAndWaitActive() {
         form->Show();
@@ -47,6 +48,7 @@ protected:
 
     test::TempDir dir;
     test::FakePlatform platform{dir.path()};
+    x11::FocusKeeper focus;
     std::unique_ptr<TAboutForm> form;
 };
 
@@ -286,7 +288,8 @@ TEST(AboutFormMenuFile, TheNoticeNamesTheMenuFileInUse) {
         QString directory = c.directory;
         directory.replace("%H", QDir::homePath());
         test::FakePlatform platform(directory.toStdString());
-        TAboutForm form(platform);
+        x11::FocusKeeper focus;
+        TAboutForm form(platform, focus);
         form.Show();
         const QTextDocument& notice = *form.Memo1->document();
         ASSERT_EQ(notice.blockCount(), 6);

@@ -17,17 +17,17 @@
 #include "platform/linux/launcher.h"
 #include "platform/linux/system_services.h"
 #include "platform/qt/child_reaper.h"
+#include "platform/qt/focus_returning_dialog.h"
 #include "platform/qt/input_query_dialog.h"
 #include "platform/qt/local_stamp.h"
 #include "platform/qt/program_file_dialog.h"
-#include "platform/x11/focus_return.h"
 
 namespace quorel {
 
 namespace {
 
-void messageBox(QMessageBox::Icon icon, const std::string& text) {
-    FocusReturningDialog<QMessageBox> box(icon, QStringLiteral("Quorel"),
+void messageBox(x11::FocusKeeper& keeper, QMessageBox::Icon icon, const std::string& text) {
+    FocusReturningDialog<QMessageBox> box(keeper, icon, QStringLiteral("Quorel"),
                                           QString::fromStdString(text), QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
@@ -137,7 +137,7 @@ void LinuxPlatform::requestEnd() {
 
 bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& prompt,
                                std::string& value) {
-    FocusReturningDialog<InputQueryDialog> dialog(QString::fromStdString(caption),
+    FocusReturningDialog<InputQueryDialog> dialog(focus_, QString::fromStdString(caption),
                                                   QString::fromStdString(prompt), value);
     if (dialog.exec() != QDialog::Accepted) return false;
     value = dialog.answer();
@@ -145,16 +145,16 @@ bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& pr
 }
 
 std::optional<std::string> LinuxPlatform::openProgramFile() {
-    if (!programDialog_) programDialog_ = std::make_unique<ProgramFileDialog>();
+    if (!programDialog_) programDialog_ = std::make_unique<ProgramFileDialog>(focus_);
     return programDialog_->choose();
 }
 
 void LinuxPlatform::showMessage(const std::string& text) {
-    messageBox(QMessageBox::Information, text);
+    messageBox(focus_, QMessageBox::Information, text);
 }
 
 void LinuxPlatform::showFailure(const std::string& message) {
-    messageBox(QMessageBox::Critical, message);
+    messageBox(focus_, QMessageBox::Critical, message);
 }
 
 void LinuxPlatform::releaseIdleMemory() { os::releaseIdleMemory(); }

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/qt/child_reaper.h"
+#include "platform/x11/focus_keeper.h"
 
 class QScreen;
 
@@ -47,11 +48,16 @@ public:
     void showFailure(const std::string& message) override;
     void releaseIdleMemory() override;
 
+    // Where the keyboard goes as the program's windows come and go; the
+    // forms are handed it (app/program_forms.h).
+    x11::FocusKeeper& focusKeeper() { return focus_; }
+
 private:
     void followScreen(QScreen* screen);
     void reportScreens();
     std::function<void()> screensChanged_;
     bool reportPending_ = false;
+    x11::FocusKeeper focus_;
     // One picker for the whole run, so it keeps its last file and filter.
     std::unique_ptr<ProgramFileDialog> programDialog_;
     ChildReaper children_;

@@ -40,7 +40,8 @@ private:
 
 }  // namespace
 
-ProgramFileDialog::ProgramFileDialog(QWidget* parent) : QFileDialog(parent) {
+ProgramFileDialog::ProgramFileDialog(x11::FocusKeeper& keeper, QWidget* parent)
+    : QFileDialog(parent), keeper_(keeper) {
     setWindowTitle(QStringLiteral("Program to run"));
     // Our own dialog, so that the filter below applies.
     setOption(QFileDialog::DontUseNativeDialog, true);
@@ -73,12 +74,12 @@ void ProgramFileDialog::accept() {
 }
 
 void ProgramFileDialog::done(int result) {
-    focus_.giveBack(*this);
+    keeper_.dialogClosing(*this, focus_);
     QFileDialog::done(result);
 }
 
 std::optional<std::string> ProgramFileDialog::choose() {
-    focus_.capture();
+    focus_ = keeper_.dialogOpening();
     if (!lastFile_.isEmpty()) selectFile(lastFile_);
     if (exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = selectedFiles();

@@ -5,7 +5,7 @@
 
 #include <QFileDialog>
 
-#include "platform/x11/focus_return.h"
+#include "platform/x11/focus_keeper.h"
 
 #include <optional>
 #include <string>
@@ -18,7 +18,8 @@ public:
     static const QString kProgramsFilter;
     static const QString kAllFilter;
 
-    explicit ProgramFileDialog(QWidget* parent = nullptr);
+    // The keeper gives the focus back when the picker closes.
+    explicit ProgramFileDialog(x11::FocusKeeper& keeper, QWidget* parent = nullptr);
 
     // Runs the picker; the chosen file's full path, or nothing on Cancel.
     std::optional<std::string> choose();
@@ -28,7 +29,8 @@ public:
 
 private:
     QString lastFile_;
-    FocusReturn focus_;
+    x11::FocusKeeper& keeper_;
+    x11::DialogFocus focus_;
 };
 
 }  // namespace quorel

@@ -19,11 +19,14 @@ namespace quorel::x11 {
 
 namespace {
 
-// A window manager that is starting up may take a moment before it maps what
-// it was asked to; the checks go on this long after the last event that
-// called for them, and as long as the window is not back.
-constexpr int kCheckIntervalMs = 250;
-constexpr int kChecksAfterAnEvent = 12;
+// The events of one change (a window manager adopting the window unmaps,
+// reparents and maps it) come close together: the window is checked once they
+// are in.
+constexpr int kSettleMs = 50;
+// A window manager that is starting up may drop a map request: while the
+// window is not back, the request is made again this often. Nothing runs
+// while the window is where it belongs.
+constexpr int kRemapMs = 250;
 
 class DockKeeper : public QObject, public QAbstractNativeEventFilter {
 public:
@@ -39,7 +42,7 @@ public:
         netWmState_ = atoms[2];
         above_ = atoms[3];
         watchRoot();
-        check_.setInterval(kCheckIntervalMs);
+        check_.setSingleShot(true);
         connect(&check_, &QTimer::timeout, this, &DockKeeper::checkOnce);
         window.installEventFilter(this);
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -56,13 +59,13 @@ public:
         switch (event->response_type & 0x7f) {
             case XCB_PROPERTY_NOTIFY: {
                 const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-                if (e->window == root_ && e->atom == supportingCheck_) watch();
+                if (e->window == root_ && e->atom == supportingCheck_) windowManagerCame();
                 break;
             }
             case XCB_CLIENT_MESSAGE: {
                 // A new window manager announces itself this way (ICCCM 2.8).
                 const auto* e = reinterpret_cast<const xcb_client_message_event_t*>(event);
-                if (e->window == root_ && e->type == manager_) watch();
+                if (e->window == root_ && e->type == manager_) windowManagerCame();
                 break;
             }
             case XCB_REPARENT_NOTIFY: {
@@ -72,6 +75,12 @@ public:
             }
             case XCB_UNMAP_NOTIFY: {
                 const auto* e = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
+                if (e->window == id_) watch();
+                break;
+            }
+            case XCB_MAP_NOTIFY: {
+                // Mapped by a window manager, which may have placed it anew.
+                const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
                 if (e->window == id_) watch();
                 break;
             }
@@ -103,22 +112,20 @@ private:
         xcb_flush(connection_);
     }
 
+    void windowManagerCame() { watch(); }
+
+    // After each change the above-others state is asked for once, if missing.
     void watch() {
-        checksLeft_ = kChecksAfterAnEvent;
         aboveAsked_ = false;
-        if (!check_.isActive()) check_.start();
+        check_.start(kSettleMs);
     }
 
     void checkOnce() {
-        if (!window_ || !window_->isVisible()) {
-            check_.stop();
-            return;
-        }
-        // While the window is not mapped, the checks go on: the program is of
-        // no use without it. A place or a state the window manager will not
-        // give is asked for during the checks only.
-        if (!reassert()) return;
-        if (--checksLeft_ <= 0) check_.stop();
+        if (!window_ || !window_->isVisible()) return;
+        // While the window is not mapped, the request is made again: the
+        // program is of no use without it. A place or a state the window
+        // manager will not give is asked for again at its next event only.
+        if (!reassert()) check_.start(kRemapMs);
     }
 
     // False while the window is not mapped.
@@ -200,7 +207,6 @@ private:
     xcb_atom_t netWmState_ = XCB_ATOM_NONE;
     xcb_atom_t above_ = XCB_ATOM_NONE;
     QTimer check_;
-    int checksLeft_ = 0;
     bool aboveAsked_ = false;
 };
 

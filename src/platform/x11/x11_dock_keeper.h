@@ -9,9 +9,10 @@ class QWidget;
 namespace quorel::x11 {
 
 // From now on, whenever the window has just been shown, a window manager has
-// come or the window has been reparented or unmapped, the window is checked
-// for a while: unmapped although shown, it is mapped again; away from its
-// place, it is moved back; without its above-others state, it asks for it.
+// come or the window has been reparented, unmapped or mapped, the window is
+// checked once those events are in: unmapped although shown, it is mapped
+// again (and again, while it stays unmapped); away from its place, it is
+// moved back; without its above-others state, it asks for it.
 // Does nothing off the xcb platform. The keeper lives as long as the window.
 void keepDockInPlace(QWidget& window);
 

@@ -5,10 +5,7 @@
 #include <QWidget>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <thread>
 
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_dock_keeper.h"
@@ -58,35 +55,6 @@ void focusNow(QWidget& window) {
     xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT,
                         static_cast<xcb_window_t>(window.winId()), XCB_CURRENT_TIME);
     xcb_flush(connection);
-}
-
-void awaitActive(QWidget& from, QWidget& to) {
-    xcb_connection_t* const connection = connectionOrNull();
-    if (connection == nullptr || !from.testAttribute(Qt::WA_WState_Created)) return;
-    const auto fromId = static_cast<xcb_window_t>(from.winId());
-    const auto toId = static_cast<xcb_window_t>(to.winId());
-    const bool toManaged = !to.windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t active = internAtoms<1>(connection, {"_NET_ACTIVE_WINDOW"})[0];
-    const auto activeWindow = [&]() -> xcb_window_t {
-        const Owned<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(
-                connection, xcb_get_property(connection, 0, root, active, XCB_ATOM_WINDOW, 0, 1),
-                nullptr),
-            &std::free);
-        if (!reply || xcb_get_property_value_length(reply.get()) < 4) return XCB_WINDOW_NONE;
-        return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-    };
-    const auto arrived = [&] {
-        const xcb_window_t now = activeWindow();
-        return toManaged ? now == toId : now != fromId;
-    };
-    // A window manager takes a few milliseconds; one that does not keep the
-    // property is not waited for long.
-    constexpr int kPolls = 40;
-    constexpr auto kPause = std::chrono::milliseconds(5);
-    if (activeWindow() != fromId) return;
-    for (int poll = 0; poll < kPolls && !arrived(); ++poll) std::this_thread::sleep_for(kPause);
 }
 
 bool reportsFocusLossLate() { return QGuiApplication::platformName() == QLatin1String("xcb"); }

@@ -22,12 +22,6 @@ void takeFocus(QWidget& window);
 // had it (see takeFocus on the time).
 void focusNow(QWidget& window);
 
-// After the focus was moved from `from` to `to`: waits, for at most a
-// moment, until the window manager names `to` as the active window, or at
-// least no longer `from` when `to` is not one it manages
-// (_NET_ACTIVE_WINDOW). Returns at once when it names neither.
-void awaitActive(QWidget& from, QWidget& to);
-
 // Whether the program runs on X11, where Qt reports the application's loss of
 // the focus only after a pause in which the focus may come back, so that the
 // report can describe a moment already past.

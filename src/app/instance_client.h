@@ -1,0 +1,28 @@
+#pragma once
+// The program's client side, without the toolkit: `quorel --menu N` and
+// `quorel --quit` ask the running instance (platform/linux/instance_channel.h)
+// and end. A window manager's key binding runs this at every key press, so it
+// is a process start and one message, not a start of the toolkit.
+//
+//   if (const auto request = clientRequest(argc, argv)) return askInstance(*request);
+//   ... any other command line: the resident program (app/main.cpp)
+
+#include <optional>
+
+#include "platform/linux/instance_channel.h"
+
+namespace quorel {
+
+// The request a command line spells in one of its plain forms ("--menu N",
+// "--menu=N" with N 1 to 3, "--quit", each also with one dash), or nothing:
+// every other line, a faulty one included, is the resident program's to
+// read, help and version among them.
+std::optional<os::Request> clientRequest(int argc, const char* const* argv);
+
+// Sends the request to the instance of this user and display and reports as
+// the command line's options say: nothing on success (status 0); on standard
+// error why not, with status 1 (no instance, busy, no answer, not this
+// user's socket).
+int askInstance(const os::Request& request);
+
+}  // namespace quorel
