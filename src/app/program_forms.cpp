@@ -5,6 +5,7 @@
 
 #include "panel/user_form.h"
 #include "platform/exception_guard.h"
+#include "platform/qt/dialog_place.h"
 #include "strip/about_form.h"
 #include "strip/main_form.h"
 #include "strip/program_icon.h"
@@ -76,6 +77,8 @@ void ProgramForms::createForms() {
         userForm_ = std::make_unique<TUserForm>(platform_);
         UserForm = userForm_.get();
         userForm_->setFocusHome(mainForm_.get());
+        // The panel's dialogs open on its monitor, above it.
+        setDialogOwner(userForm_.get());
     }
 }
 

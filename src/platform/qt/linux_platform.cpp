@@ -15,6 +15,7 @@
 #include "platform/linux/idle_memory.h"
 #include "platform/linux/launcher.h"
 #include "platform/linux/system_services.h"
+#include "platform/qt/dialog_place.h"
 #include "platform/qt/input_query_dialog.h"
 #include "platform/qt/local_stamp.h"
 #include "platform/qt/program_file_dialog.h"
@@ -28,6 +29,7 @@ void messageBox(QMessageBox::Icon icon, const std::string& text) {
     FocusReturningDialog<QMessageBox> box(icon, QStringLiteral("Quorel"),
                                           QString::fromStdString(text), QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
+    placeDialog(box);
     box.exec();
 }
 
@@ -126,6 +128,7 @@ bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& pr
                                std::string& value) {
     FocusReturningDialog<InputQueryDialog> dialog(QString::fromStdString(caption),
                                                   QString::fromStdString(prompt), value);
+    placeDialog(dialog);
     if (dialog.exec() != QDialog::Accepted) return false;
     value = dialog.answer();
     return true;

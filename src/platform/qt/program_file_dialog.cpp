@@ -6,6 +6,7 @@
 #include <QSortFilterProxyModel>
 
 #include "platform/linux/system_services.h"
+#include "platform/qt/dialog_place.h"
 
 namespace quorel {
 
@@ -80,6 +81,7 @@ void ProgramFileDialog::done(int result) {
 std::optional<std::string> ProgramFileDialog::choose() {
     focus_.capture();
     if (!lastFile_.isEmpty()) selectFile(lastFile_);
+    placeDialog(*this);
     if (exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = selectedFiles();
     if (files.isEmpty()) return std::nullopt;
