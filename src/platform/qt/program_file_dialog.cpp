@@ -1,5 +1,7 @@
 #include "platform/qt/program_file_dialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QMessageBox>
@@ -74,6 +76,12 @@ void ProgramFileDialog::accept() {
 }
 
 void ProgramFileDialog::done(int result) {
+    // The field's completion list is a window of its own that Qt leaves
+    // open when Enter in the field ends the dialog; left, it would take the
+    // next click or key meant for the panel.
+    for (QCompleter* completer : findChildren<QCompleter*>())
+        if (completer->popup() != nullptr && completer->popup()->isVisible())
+            completer->popup()->hide();
     focus_.giveBack(*this);
     QFileDialog::done(result);
 }
