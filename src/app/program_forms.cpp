@@ -5,6 +5,7 @@
 
 #include "panel/user_form.h"
 #include "platform/exception_guard.h"
+#include "platform/qt/dialog_place.h"
 #include "platform/x11/focus_keeper.h"
 #include "strip/about_form.h"
 #include "strip/main_form.h"
@@ -80,6 +81,8 @@ void ProgramForms::createForms() {
         userForm_ = std::make_unique<TUserForm>(platform_, focus_);
         UserForm = userForm_.get();
         userForm_->setFocusHome(mainForm_.get());
+        // The panel's dialogs open on its monitor, above it.
+        setDialogOwner(userForm_.get());
     }
 }
 

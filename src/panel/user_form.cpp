@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -212,6 +213,10 @@ void TUserForm::keepWithinScreenEdges() {
 
 void TUserForm::setScreen(const ScreenArea& screen) {
     screen_ = screen;
+    // Qt scales a window by the factor of the monitor it counts it on; a
+    // panel above the top edge lies on none, so it is told which.
+    if (QScreen* monitor = QGuiApplication::screenAt(QPoint(screen.left, screen.top)))
+        QWidget::setScreen(monitor);
     applyGeometry();
 }
 

@@ -44,8 +44,9 @@ TMainForm::TMainForm(Platform& platform, x11::FocusKeeper& focus, QWidget* paren
     Timer1->setInterval(10);
     connect(Timer1, &QTimer::timeout, this, [this] { guarded(platform_, [&] { Timer1Timer(); }); });
 
-    guarded(platform_, [&] { FormCreate(); });
+    // A dock before its place is set: its keeper holds the place from the first.
     x11::makeDock(*this);
+    guarded(platform_, [&] { FormCreate(); });
     focus.setHome(*this);
 }
 

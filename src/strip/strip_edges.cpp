@@ -5,6 +5,7 @@
 
 #include "panel/user_form.h"
 #include "platform/platform.h"
+#include "platform/x11/x11_window_hints.h"
 #include "strip/main_form.h"
 #include "strip/top_edge.h"
 
@@ -15,6 +16,9 @@ void TMainForm::LayOutEdges() {
     const ScreenArea& primary = screens.front();
     origin_ = QPoint(primary.left, primary.top);
     setGeometry(primary.left, primary.top, primary.width, 1);
+    // Qt's height of one logical pixel is as many device pixels as the
+    // monitor's factor; the strip is one device pixel, its whole width.
+    x11::lieAlongTopEdge(*this);
 
     const size_t others = screens.size() - 1;
     edges_.resize(std::min(edges_.size(), others));
@@ -29,6 +33,7 @@ void TMainForm::LayOutEdges() {
     for (size_t i = 0; i < others; ++i) {
         const ScreenArea& screen = screens[i + 1];
         edges_[i]->setGeometry(screen.left, screen.top, screen.width, 1);
+        x11::lieAlongTopEdge(*edges_[i]);
         if (isVisible()) edges_[i]->show();
     }
 }

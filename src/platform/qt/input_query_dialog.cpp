@@ -1,11 +1,9 @@
 #include "platform/qt/input_query_dialog.h"
 
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -41,12 +39,10 @@ InputQueryDialog::InputQueryDialog(const QString& caption, const QString& prompt
     layout->addWidget(buttons);
     field_->setFocus();
 
-    // Qt would place a dialog without a parent by a guessed frame of 10 x 40
-    // pixels, well off the screen's centre; centre it here. The geometry is
-    // the dialog's own area, whatever frame the window manager adds.
+    // Placed where it is shown (dialog_place.h): Qt would place a dialog
+    // without a parent by a guessed frame of 10 x 40 pixels, well off the
+    // screen's centre.
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        setGeometry(QRect(screen->geometry().center() - rect().center(), size()));
 }
 
 QString InputQueryDialog::text() const { return field_->text(); }

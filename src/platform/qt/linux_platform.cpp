@@ -17,6 +17,7 @@
 #include "platform/linux/launcher.h"
 #include "platform/linux/system_services.h"
 #include "platform/qt/child_reaper.h"
+#include "platform/qt/dialog_place.h"
 #include "platform/qt/focus_returning_dialog.h"
 #include "platform/qt/input_query_dialog.h"
 #include "platform/qt/local_stamp.h"
@@ -30,6 +31,7 @@ void messageBox(x11::FocusKeeper& keeper, QMessageBox::Icon icon, const std::str
     FocusReturningDialog<QMessageBox> box(keeper, icon, QStringLiteral("Quorel"),
                                           QString::fromStdString(text), QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
+    placeDialog(box);
     box.exec();
 }
 
@@ -139,6 +141,7 @@ bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& pr
                                std::string& value) {
     FocusReturningDialog<InputQueryDialog> dialog(focus_, QString::fromStdString(caption),
                                                   QString::fromStdString(prompt), value);
+    placeDialog(dialog);
     if (dialog.exec() != QDialog::Accepted) return false;
     value = dialog.answer();
     return true;

@@ -1,11 +1,14 @@
 #include "platform/qt/program_file_dialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
 
 #include "platform/linux/system_services.h"
+#include "platform/qt/dialog_place.h"
 
 namespace quorel {
 
@@ -74,6 +77,12 @@ void ProgramFileDialog::accept() {
 }
 
 void ProgramFileDialog::done(int result) {
+    // The field's completion list is a window of its own that Qt leaves
+    // open when Enter in the field ends the dialog; left, it would take the
+    // next click or key meant for the panel.
+    for (QCompleter* completer : findChildren<QCompleter*>())
+        if (completer->popup() != nullptr && completer->popup()->isVisible())
+            completer->popup()->hide();
     keeper_.dialogClosing(*this, focus_);
     QFileDialog::done(result);
 }
@@ -81,6 +90,7 @@ void ProgramFileDialog::done(int result) {
 std::optional<std::string> ProgramFileDialog::choose() {
     focus_ = keeper_.dialogOpening();
     if (!lastFile_.isEmpty()) selectFile(lastFile_);
+    placeDialog(*this);
     if (exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = selectedFiles();
     if (files.isEmpty()) return std::nullopt;

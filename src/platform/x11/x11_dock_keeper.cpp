@@ -10,10 +10,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_device_pixels.h"
 
 namespace quorel::x11 {
 
@@ -27,11 +30,13 @@ constexpr int kSettleMs = 50;
 // window is not back, the request is made again this often. Nothing runs
 // while the window is where it belongs.
 constexpr int kRemapMs = 250;
+const char* const kKeeperName = "quorel-dock-keeper";
 
 class DockKeeper : public QObject, public QAbstractNativeEventFilter {
 public:
     DockKeeper(QWidget& window, xcb_connection_t* connection)
         : QObject(&window), window_(&window), connection_(connection) {
+        setObjectName(QLatin1String(kKeeperName));
         id_ = static_cast<xcb_window_t>(window.winId());
         const xcb_setup_t* setup = xcb_get_setup(connection_);
         root_ = xcb_setup_roots_iterator(setup).data->root;
@@ -90,6 +95,12 @@ public:
         return false;
     }
 
+    void holdAt(const QRect& devicePixels) {
+        held_ = devicePixels;
+        if (window_->isVisible()) reassert();
+        watch();
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == window_ && event->type() == QEvent::Show) watch();
@@ -118,6 +129,22 @@ private:
     void watch() {
         aboveAsked_ = false;
         check_.start(kSettleMs);
+        // Qt maps and sizes the window in its own terms; the first check
+        // follows as soon as the event loop runs, not a whole interval later.
+        QTimer::singleShot(0, this, [this] {
+            if (window_ && window_->isVisible()) reassert();
+        });
+    }
+
+    // Where the window is to be on the X server, at least 1 x 1.
+    QRect wantedPlace() const {
+        QRect wanted = held_.value_or(window_->geometry());
+        if (!held_) {
+            const QScreen* screen = screenCornered(*window_, wanted.topLeft());
+            if (screen != nullptr) wanted = toDevicePixels(wanted, *screen);
+        }
+        wanted.setSize(wanted.size().expandedTo(QSize(1, 1)));
+        return wanted;
     }
 
     void checkOnce() {
@@ -141,7 +168,7 @@ private:
             xcb_flush(connection_);
             return false;
         }
-        const QRect wanted = window_->geometry();
+        const QRect wanted = wantedPlace();
         const Owned<xcb_translate_coordinates_reply_t> origin(
             xcb_translate_coordinates_reply(
                 connection_, xcb_translate_coordinates(connection_, id_, root_, 0, 0), nullptr),
@@ -151,6 +178,7 @@ private:
             &std::free);
         if (origin && size &&
             QRect(origin->dst_x, origin->dst_y, size->width, size->height) != wanted) {
+            if (held_) allowAnySize(wanted);
             const std::uint32_t values[] = {static_cast<std::uint32_t>(wanted.x()),
                                             static_cast<std::uint32_t>(wanted.y()),
                                             static_cast<std::uint32_t>(wanted.width()),
@@ -166,6 +194,24 @@ private:
         }
         xcb_flush(connection_);
         return true;
+    }
+
+    // Qt asks window managers for sizes in steps of its scale factor
+    // (WM_NORMAL_HINTS), in which a place held in device pixels may not lie;
+    // the hints say the place and nothing of steps.
+    void allowAnySize(const QRect& place) {
+        constexpr std::uint32_t kUserPosition = 1, kUserSize = 2, kProgramPosition = 4,
+                                kProgramSize = 8, kGravity = 512, kStaticGravity = 10;
+        std::array<std::uint32_t, 18> hints{};
+        hints[0] = kUserPosition | kUserSize | kProgramPosition | kProgramSize | kGravity;
+        hints[1] = static_cast<std::uint32_t>(place.x());
+        hints[2] = static_cast<std::uint32_t>(place.y());
+        hints[3] = static_cast<std::uint32_t>(place.width());
+        hints[4] = static_cast<std::uint32_t>(place.height());
+        hints[17] = kStaticGravity;
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id_, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, static_cast<std::uint32_t>(hints.size()),
+                            hints.data());
     }
 
     bool hasAboveState() {
@@ -206,6 +252,7 @@ private:
     xcb_atom_t manager_ = XCB_ATOM_NONE;
     xcb_atom_t netWmState_ = XCB_ATOM_NONE;
     xcb_atom_t above_ = XCB_ATOM_NONE;
+    std::optional<QRect> held_;
     QTimer check_;
     bool aboveAsked_ = false;
 };
@@ -216,6 +263,12 @@ void keepDockInPlace(QWidget& window) {
     xcb_connection_t* const connection = connectionOrNull();
     if (connection == nullptr) return;
     new DockKeeper(window, connection);  // owned by the window
+}
+
+void holdDockAt(QWidget& window, const QRect& devicePixels) {
+    if (auto* keeper = dynamic_cast<DockKeeper*>(
+            window.findChild<QObject*>(QLatin1String(kKeeperName), Qt::FindDirectChildrenOnly)))
+        keeper->holdAt(devicePixels);
 }
 
 }  // namespace quorel::x11

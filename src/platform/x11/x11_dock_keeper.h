@@ -3,6 +3,11 @@
 // go: one that was still starting up when the window was mapped can drop the
 // map request (the window then stays unmapped for good), and one that
 // replaces another, or restarts, adopts the window anew.
+//
+// Its place is checked in device pixels, the X server's: a scaled program's
+// logical pixels are compared only after they were turned into those.
+
+#include <QRect>
 
 class QWidget;
 
@@ -15,5 +20,11 @@ namespace quorel::x11 {
 // moved back; without its above-others state, it asks for it.
 // Does nothing off the xcb platform. The keeper lives as long as the window.
 void keepDockInPlace(QWidget& window);
+
+// From now on the kept window's place is `devicePixels` on the X server,
+// whatever Qt's logical geometry of it rounds to (a strip one device pixel
+// high has no logical size at a factor of 2). It is moved there at once.
+// Does nothing for a window that is not kept.
+void holdDockAt(QWidget& window, const QRect& devicePixels);
 
 }  // namespace quorel::x11

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_device_pixels.h"
 #include "platform/x11/x11_dock_keeper.h"
 
 namespace quorel::x11 {
@@ -43,6 +44,14 @@ void makeDock(QWidget& window) {
                         &allDesktops);
     xcb_flush(connection);
     keepDockInPlace(window);
+}
+
+void lieAlongTopEdge(QWidget& window) {
+    if (connectionOrNull() == nullptr) return;
+    const QScreen* screen = screenCornered(window, window.geometry().topLeft());
+    if (screen == nullptr) return;
+    const QRect monitor = deviceGeometryOf(*screen);
+    holdDockAt(window, QRect(monitor.left(), monitor.top(), monitor.width(), 1));
 }
 
 void takeFocus(QWidget& window) {

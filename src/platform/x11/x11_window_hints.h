@@ -12,6 +12,12 @@ namespace quorel::x11 {
 // window; call it before the window is first shown.
 void makeDock(QWidget& window);
 
+// Lays a dock made by makeDock over the top row of device pixels of the
+// monitor whose top left corner is the window's, the whole width of that
+// monitor, one device pixel high, and keeps it there: at a scale factor
+// above 1 no logical height is that thin.
+void lieAlongTopEdge(QWidget& window);
+
 // Gives the X input focus to a shown window that places itself without the
 // window manager. Qt stamps its own request with the time of the last event,
 // which the server ignores when the window manager has moved the focus since;

@@ -24,18 +24,21 @@ Child QuorelProcess::start(const XSession& x, const test::TempDir& home,
     if (options.prepareHome) options.prepareHome(home.path());
     if (options.prepare) options.prepare(home.path());
 
-    return Child(ChildOptions{.argv = {QUOREL_BINARY},
-                              .environment = environmentFor(x, home, options.xdgConfigHome),
-                              .logFile = home.file("quorel.log"),
-                              .workDirectory = home.path(),
-                              .inheritFd = -1});
+    return Child(ChildOptions{
+        .argv = {QUOREL_BINARY},
+        .environment = environmentFor(x, home, options.xdgConfigHome, options.variables),
+        .logFile = home.file("quorel.log"),
+        .workDirectory = home.path(),
+        .inheritFd = -1});
 }
 
-Environment QuorelProcess::environmentFor(const XSession& x, const test::TempDir& home,
-                                          const std::optional<std::string>& xdgConfigHome) {
+Environment QuorelProcess::environmentFor(
+    const XSession& x, const test::TempDir& home, const std::optional<std::string>& xdgConfigHome,
+    const std::vector<std::pair<std::string, std::string>>& variables) {
     Environment environment = x.environment();
     environment.set("HOME", home.path())
         .set("XDG_CONFIG_HOME", xdgConfigHome.value_or(home.file(".config")));
+    for (const auto& [name, value] : variables) environment.set(name, value);
     return environment;
 }
 
@@ -55,7 +58,7 @@ std::string QuorelProcess::socketPath() const {
 }
 
 QuorelProcess::QuorelProcess(const XSession& x, QuorelOptions options)
-    : x_(x), xdgConfigHome_(options.xdgConfigHome) {
+    : x_(x), xdgConfigHome_(options.xdgConfigHome), variables_(options.variables) {
     process_.emplace(start(x, home_, options));
 }
 
@@ -65,6 +68,7 @@ void QuorelProcess::restart() {
     QuorelOptions again;
     again.makeConfigDirectory = false;
     again.xdgConfigHome = xdgConfigHome_;
+    again.variables = variables_;
     process_.emplace(start(x_, home_, again));
 }
 

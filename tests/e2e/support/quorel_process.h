@@ -30,6 +30,8 @@ struct QuorelOptions {
     std::optional<std::string> xdgConfigHome;
     // Run on the fresh HOME after the files above are written, before the start.
     std::function<void(const std::string& home)> prepare;
+    // Variables set for the program beside the session's (QT_SCALE_FACTOR, say).
+    std::vector<std::pair<std::string, std::string>> variables;
 
     QuorelOptions& withQuorelIni(std::string bytes) {
         quorelIni = std::move(bytes);
@@ -45,6 +47,10 @@ struct QuorelOptions {
     }
     QuorelOptions& preparedBy(std::function<void(const std::string& home)> step) {
         prepare = std::move(step);
+        return *this;
+    }
+    QuorelOptions& withVariable(std::string name, std::string value) {
+        variables.emplace_back(std::move(name), std::move(value));
         return *this;
     }
     QuorelOptions& withoutConfigDirectory() {
@@ -85,7 +91,9 @@ public:
     std::string log() const;
     pid_t pid() const { return process_->pid(); }
     // The program's environment: the session's, with its HOME and XDG_CONFIG_HOME.
-    Environment environment() const { return environmentFor(x_, home_, xdgConfigHome_); }
+    Environment environment() const {
+        return environmentFor(x_, home_, xdgConfigHome_, variables_);
+    }
     // Runs the program once more, by the same user on the same display,
     // with these arguments ("--menu", "1"), and waits for it to end.
     CommandResult command(const std::vector<std::string>& arguments,
@@ -94,12 +102,15 @@ public:
     std::string socketPath() const;
 
 private:
-    static Environment environmentFor(const XSession& x, const test::TempDir& home,
-                                      const std::optional<std::string>& xdgConfigHome);
+    static Environment environmentFor(
+        const XSession& x, const test::TempDir& home,
+        const std::optional<std::string>& xdgConfigHome,
+        const std::vector<std::pair<std::string, std::string>>& variables);
     static Child start(const XSession& x, const test::TempDir& home, const QuorelOptions& options);
     const XSession& x_;
     test::TempDir home_;
     std::optional<std::string> xdgConfigHome_;
+    std::vector<std::pair<std::string, std::string>> variables_;
     std::optional<Child> process_;
 };
 

@@ -1,0 +1,110 @@
+#include "platform/qt/dialog_place.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "platform/x11/x11_stacking.h"
+
+namespace quorel {
+
+namespace {
+
+QPointer<QWidget>& owner() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
+// The owner's monitor, if it still exists; else the primary one.
+const QScreen* dialogScreen() {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (owner()) {
+        QScreen* screen = owner()->screen();
+        if (screen != nullptr && screens.contains(screen)) return screen;
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+// Centred on the monitor; a dialog larger than it begins at its top left.
+QPoint centredOn(const QRect& monitor, const QSize& size) {
+    const QPoint centred = monitor.center() - QRect(QPoint(), size).center();
+    return QPoint(std::max(monitor.left(), centred.x()), std::max(monitor.top(), centred.y()));
+}
+
+// Lives with the dialog: keeps it centred until it shows at its final size
+// (a message box sizes itself as it shows), and the owner under it.
+const char* const kPlaceName = "quorel-dialog-place";
+
+class DialogPlace : public QObject {
+public:
+    explicit DialogPlace(QWidget& dialog) : QObject(&dialog), dialog_(&dialog) {
+        setObjectName(QLatin1String(kPlaceName));
+        dialog.installEventFilter(this);
+        // A window manager stacks the dialog when it maps it, maybe some
+        // moments after it was shown, and again when it restacks its own.
+        stacking_.setInterval(kStackingCheckMs);
+        connect(&stacking_, &QTimer::timeout, this, [this] { keepOwnerUnder(); });
+    }
+
+    void centre() {
+        const QScreen* screen = dialogScreen();
+        if (screen == nullptr || !dialog_) return;
+        if (dialog_->screen() != screen) dialog_->setScreen(const_cast<QScreen*>(screen));
+        const QPoint place = centredOn(screen->geometry(), dialog_->size());
+        if (dialog_->pos() != place) dialog_->move(place);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != dialog_) return false;
+        switch (event->type()) {
+            case QEvent::Show:
+                QTimer::singleShot(0, this, [this] { centre(); });
+                stacking_.start();
+                keepOwnerUnder();
+                break;
+            case QEvent::Hide:
+                stacking_.stop();
+                // The owner was stepped down for the dialog only.
+                if (owner() && owner()->isVisible()) owner()->raise();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kStackingCheckMs = 40;
+
+    void keepOwnerUnder() {
+        if (dialog_ && owner() && owner()->isVisible() && dialog_->isVisible())
+            x11::stackUnder(*owner(), *dialog_);
+    }
+
+    QPointer<QWidget> dialog_;
+    QTimer stacking_;
+};
+
+}  // namespace
+
+void setDialogOwner(QWidget* window) { owner() = window; }
+
+void placeDialog(QWidget& dialog) {
+    auto* place = dynamic_cast<DialogPlace*>(
+        dialog.findChild<QObject*>(QLatin1String(kPlaceName), Qt::FindDirectChildrenOnly));
+    if (place == nullptr) {
+        // Its own size at the first showing; a dialog shown again (the
+        // program picker) keeps the size the user gave it.
+        dialog.adjustSize();
+        place = new DialogPlace(dialog);
+    }
+    place->centre();
+}
+
+}  // namespace quorel
