@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/command_words.h"
+#include "platform/desktop_roles.h"
 
 namespace quorel {
 
@@ -83,6 +84,12 @@ public:
     // The program is about to rest: memory it used on the way and no longer
     // needs goes back to the system (platform/linux/idle_memory.h).
     virtual void releaseIdleMemory() = 0;
+
+    // --- the desktop's applications ---
+    // The installed applications that serve the roles of a new menu file's
+    // rows on this desktop, as command lines. Read when asked; nothing of
+    // a desktop entry is run to read it.
+    virtual RoleCommands desktopRoleCommands() = 0;
 
     // --- dialogs (all modal) ---
     // The one-line input dialog: caption, prompt, a field of any length

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 
+#include "platform/gio/desktop_role_lookup.h"
 #include "platform/linux/idle_memory.h"
 #include "platform/linux/launcher.h"
 #include "platform/linux/system_services.h"
@@ -130,6 +131,8 @@ bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& pr
     value = dialog.answer();
     return true;
 }
+
+RoleCommands LinuxPlatform::desktopRoleCommands() { return gio::findRoleCommands(); }
 
 std::optional<std::string> LinuxPlatform::openProgramFile() {
     if (!programDialog_) programDialog_ = std::make_unique<ProgramFileDialog>();
