@@ -98,6 +98,11 @@ public:
     // and the result is true; on Cancel `value` is left as it was.
     virtual bool inputQuery(const std::string& caption, const std::string& prompt,
                             std::string& value) = 0;
+    // The input dialog for a command line: as inputQuery, and while the
+    // user types, a list under the field offers the installed applications
+    // that match; choosing one puts its command line into the field.
+    virtual bool inputCommandQuery(const std::string& caption, const std::string& prompt,
+                                   std::string& value) = 0;
     // The program picker ("Program to run"). It keeps its last file and
     // filter for the whole run. The chosen file's full path, or nothing.
     virtual std::optional<std::string> openProgramFile() = 0;

@@ -95,6 +95,13 @@ bool FakePlatform::inputQuery(const std::string& caption, const std::string& pro
     return scriptedInput(prompt, value);
 }
 
+bool FakePlatform::inputCommandQuery(const std::string& caption, const std::string& prompt,
+                                     std::string& value) {
+    dialogs.push_back({caption, prompt, value});
+    if (inputDialogs != nullptr) return inputDialogs->inputCommandQuery(caption, prompt, value);
+    return scriptedInput(prompt, value);
+}
+
 bool FakePlatform::scriptedInput(const std::string& prompt, std::string& value) {
     if (script_.empty()) {
         ADD_FAILURE() << "unexpected input dialog \"" << prompt << "\" with \"" << value << "\"";

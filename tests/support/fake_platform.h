@@ -103,6 +103,8 @@ public:
     void releaseIdleMemory() override;
     bool inputQuery(const std::string& caption, const std::string& prompt,
                     std::string& value) override;
+    bool inputCommandQuery(const std::string& caption, const std::string& prompt,
+                           std::string& value) override;
     RoleCommands desktopRoleCommands() override;
     std::optional<std::string> openProgramFile() override;
     void showMessage(const std::string& text) override;

@@ -16,6 +16,7 @@
 #include "platform/linux/idle_memory.h"
 #include "platform/linux/launcher.h"
 #include "platform/linux/system_services.h"
+#include "platform/qt/application_completer.h"
 #include "platform/qt/input_query_dialog.h"
 #include "platform/qt/local_stamp.h"
 #include "platform/qt/program_file_dialog.h"
@@ -127,6 +128,16 @@ bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& pr
                                std::string& value) {
     FocusReturningDialog<InputQueryDialog> dialog(QString::fromStdString(caption),
                                                   QString::fromStdString(prompt), value);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    value = dialog.answer();
+    return true;
+}
+
+bool LinuxPlatform::inputCommandQuery(const std::string& caption, const std::string& prompt,
+                                      std::string& value) {
+    FocusReturningDialog<InputQueryDialog> dialog(QString::fromStdString(caption),
+                                                  QString::fromStdString(prompt), value);
+    new ApplicationCompleter(dialog.field());
     if (dialog.exec() != QDialog::Accepted) return false;
     value = dialog.answer();
     return true;
