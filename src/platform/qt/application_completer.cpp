@@ -8,11 +8,30 @@
 #include <QLineEdit>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cstdio>
+#include <mutex>
 #include <utility>
 
-#include "platform/gio/application_search.h"
+#include "platform/failure.h"
+#include "platform/gio/gio_module.h"
 
 namespace quorel {
+
+namespace {
+
+// The installed applications through the GIO module. Without it, nothing is
+// offered and the session's log says why, once.
+std::vector<gio::DesktopApplication> searchInstalled(const std::string& typed) {
+    try {
+        return gio::loadedModule().searchApplications(typed);
+    } catch (const Failure& failure) {
+        static std::once_flag told;
+        std::call_once(told, [&] { std::fprintf(stderr, "%s\n", failure.what()); });
+        return {};
+    }
+}
+
+}  // namespace
 
 void ApplicationListModel::setApplications(std::vector<gio::DesktopApplication> applications) {
     beginResetModel();
@@ -52,7 +71,7 @@ QVariant ApplicationListModel::data(const QModelIndex& index, int role) const {
 ApplicationCompleter::ApplicationCompleter(QLineEdit* field, Search search)
     : QObject(field),
       field_(field),
-      search_(search ? std::move(search) : Search(gio::searchApplications)),
+      search_(search ? std::move(search) : Search(searchInstalled)),
       model_(new ApplicationListModel(this)),
       completer_(new QCompleter(model_, this)) {
     // The list is this object's to fill: the completer shows it as it is

@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-#include "platform/gio/desktop_role_lookup.h"
+#include "platform/gio/gio_module.h"
 #include "platform/linux/idle_memory.h"
 #include "platform/linux/launcher.h"
 #include "platform/linux/system_services.h"
@@ -143,7 +143,7 @@ bool LinuxPlatform::inputCommandQuery(const std::string& caption, const std::str
     return true;
 }
 
-RoleCommands LinuxPlatform::desktopRoleCommands() { return gio::findRoleCommands(); }
+RoleCommands LinuxPlatform::desktopRoleCommands() { return gio::loadedModule().findRoleCommands(); }
 
 std::optional<std::string> LinuxPlatform::openProgramFile() {
     if (!programDialog_) programDialog_ = std::make_unique<ProgramFileDialog>();
