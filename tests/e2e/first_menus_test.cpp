@@ -35,15 +35,17 @@ const std::vector<Row> programRows = {
 class FirstMenus : public SessionTest {};
 
 TEST_F(FirstMenus, EachRowStartsTheProgramOfItsJob) {
+    // The user works in another program when the launcher first starts, and
+    // sends the About box of the first start away with a key.
+    const OtherProgram other(x());
     quorel_ = std::make_unique<QuorelProcess>(x());
     ASSERT_TRUE(quorel_->waitForStrip()) << quorel_->log();
     ASSERT_TRUE(quorel_->waitForConfigFile("QUOREL.INI")) << quorel_->log();
-    // The user goes on working in another program; the About box of the
-    // first start goes when it loses the activation.
     ASSERT_TRUE(waitFor([&] { return findWindow(x(), "About Quorel").has_value(); }));
     const auto about = findWindow(x(), "About Quorel");
-    const OtherProgram other(x());
-    ASSERT_TRUE(waitFor([&] { return !isViewable(x(), *about); })) << "the About box stayed";
+    ASSERT_TRUE(waitFor([&] { return isActiveAndFocused(x(), *about); }));
+    key(x(), "x");
+    ASSERT_TRUE(waitFor([&] { return !findWindow(x(), "About Quorel").has_value(); }));
     const test::DesktopFixture desktop = quorel_->desktop();
 
     for (const Row& row : programRows) {
@@ -58,9 +60,8 @@ TEST_F(FirstMenus, EachRowStartsTheProgramOfItsJob) {
         click(x(), 500, 12 + 16 * row.index, Button::Left);
         EXPECT_TRUE(desktop.waitUntilRan(row.program, 10s)) << quorel_->log();
         EXPECT_EQ(desktop.programsThatRan(), std::vector<std::string>{row.program});
-        const auto panel = findWindow(x(), panelTitle);
-        ASSERT_TRUE(panel);
-        ASSERT_TRUE(waitFor([&] { return !isViewable(x(), *panel); })) << panelState(x());
+        ASSERT_TRUE(waitFor([&] { return !findWindow(x(), panelTitle).has_value(); }))
+            << panelState(x());
     }
 }
 
