@@ -8,6 +8,7 @@ set(quorel_data ${PROJECT_SOURCE_DIR}/data)
 
 install(TARGETS quorel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS quorel_resident LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quorel)
+install(TARGETS quorel-gio LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quorel)
 install(FILES ${quorel_data}/quorel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${quorel_data}/quorel-32.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME quorel.png)

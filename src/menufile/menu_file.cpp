@@ -1,6 +1,7 @@
 #include "menufile/menu_file.h"
 
 #include "menufile/atomic_file.h"
+#include "menufile/first_menu.h"
 #include "menufile/ini_text.h"
 #include "platform/failure.h"
 #include "platform/platform.h"
@@ -52,8 +53,9 @@ void checkIniFile(Platform& platform, std::string& winDir) {
     // A start clears what a writer killed mid-write may have left.
     removeStaleTemporaryFiles(kMenuFileName);
     if (platform.fileExists(kMenuFileName)) return;
-    // Whole or not at all; a file that appeared meanwhile is left as it is.
-    createFileWhole(kMenuFileName, defaultMenuText(), kMenuFileName);
+    // The rows run this desktop's own programs, looked up once, here. Whole
+    // or not at all; a file that appeared meanwhile is left as it is.
+    createFileWhole(kMenuFileName, firstMenuText(platform.desktopRoleCommands()), kMenuFileName);
 }
 
 MenuLists loadMenu(const IniFile& ini, int menuNo) {

@@ -29,9 +29,10 @@ struct MenuLists {
 
 // The steps of CheckIniFile: winDir becomes the Windows directory, which is
 // made the current directory (EInOutError on failure); when no regular file
-// QUOREL.INI exists there, it is written from the default text, whole or not
-// at all ("Cannot create file QUOREL.INI" on failure). An existing file is
-// never overwritten, even an empty one.
+// QUOREL.INI exists there, it is written from the default text with each
+// row's command mapped to this desktop's application for its role
+// (first_menu.h), whole or not at all ("Cannot create file QUOREL.INI" on failure). An existing
+// file is never overwritten, even an empty one.
 void checkIniFile(Platform& platform, std::string& winDir);
 
 // Menu menuNo, read by position: a key beginning with "_" becomes a

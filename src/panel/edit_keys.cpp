@@ -48,7 +48,8 @@ bool askForEntry(Platform& platform, std::string& text, std::string& command) {
     std::string newText = text;
     if (!askForText(platform, newText)) return false;
     std::string newCommand = command;
-    if (!ask(platform, "Command:", newCommand)) return false;
+    // The one dialog that offers the installed applications by name.
+    if (!platform.inputCommandQuery(kCaption, "Command:", newCommand)) return false;
     if (!newCommand.empty() && newCommand.front() == '?') {
         newCommand.clear();
         if (const std::optional<std::string> path = platform.openProgramFile()) {

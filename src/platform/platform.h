@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/command_words.h"
+#include "platform/desktop_roles.h"
 
 namespace quorel {
 
@@ -91,6 +92,12 @@ public:
     // needs goes back to the system (platform/linux/idle_memory.h).
     virtual void releaseIdleMemory() = 0;
 
+    // --- the desktop's applications ---
+    // The installed applications that serve the roles of a new menu file's
+    // rows on this desktop, as command lines. Read when asked; nothing of
+    // a desktop entry is run to read it.
+    virtual RoleCommands desktopRoleCommands() = 0;
+
     // --- dialogs (all modal) ---
     // The one-line input dialog: caption, prompt, a field of any length
     // starting with `value` selected. On OK the edited text replaces `value`
@@ -98,6 +105,11 @@ public:
     // and the result is true; on Cancel `value` is left as it was.
     virtual bool inputQuery(const std::string& caption, const std::string& prompt,
                             std::string& value) = 0;
+    // The input dialog for a command line: as inputQuery, and while the
+    // user types, a list under the field offers the installed applications
+    // that match; choosing one puts its command line into the field.
+    virtual bool inputCommandQuery(const std::string& caption, const std::string& prompt,
+                                   std::string& value) = 0;
     // The program picker ("Program to run"). It keeps its last file and
     // filter for the whole run. The chosen file's full path, or nothing.
     virtual std::optional<std::string> openProgramFile() = 0;

@@ -15,7 +15,7 @@
 namespace quorel::e2e {
 namespace {
 
-// The menu file a first start writes: 22 lines, each ending in CR LF.
+// The menu file of the default text: 22 lines, each ending in CR LF.
 const std::string defaultMenuFile =
     "[OPTIONS]\r\n"
     "Speed=50\r\n"
@@ -45,6 +45,20 @@ const std::string defaultMenuFile =
 const std::string menusWithoutAbout =
     "[OPTIONS]\r\nAbout=0\r\nSpeed=50\r\n" +
     defaultMenuFile.substr(std::string("[OPTIONS]\r\nSpeed=50\r\n").size());
+
+// The menu file a first start writes on a desktop with a program for each
+// job: the 22 lines, each command the program of its job.
+std::string firstMenuFile(const test::DesktopFixture& desktop) {
+    const auto run = [&](const std::string& id) { return desktop.script(id + ".desktop"); };
+    return "[OPTIONS]\r\nSpeed=50\r\n\r\n[MENU1]\r\nMS-DOS=" + run("terminal") +
+           "\r\n\r\n[MENU3]\r\nProgrammabeheer=" + run("software") +
+           "\r\nBestandsbeheer=" + run("files") + "\r\nAfdrukbeheer=" + run("printers") +
+           "\r\n_=\r\nMS-Dos=" + run("terminal") + "\r\nRekenmachine=" + run("calculator") +
+           "\r\nPaintbrush=" + run("paint") + "\r\nWrite=" + run("writer") +
+           "\r\nKladblok=" + run("editor") + "\r\n_=\r\nWindows Setup=" + run("settings") +
+           "\r\nConfiguratiescherm=" + run("settings") + "\r\nTaakoverzicht=" + run("monitor") +
+           "\r\n_=\r\nEdit Quorel=EDITQUOREL\r\n";
+}
 
 const std::string panelTitle = "Quorel menu";
 const WindowGeometry menu1AtX500{400, 1, 200, 28};  // one row: 16 + 12
@@ -90,9 +104,10 @@ TEST_P(FirstStartWritesDefaultFile, ExactBytes) {
     ASSERT_TRUE(quorel_->waitForConfigFile("QUOREL.INI"))
         << "no QUOREL.INI in " << quorel_->configDirectory() << "\n"
         << quorel_->log();
-    waitFor([&] { return quorel_->readConfigFile("QUOREL.INI") == defaultMenuFile; });
+    const std::string expected = firstMenuFile(quorel_->desktop());
+    waitFor([&] { return quorel_->readConfigFile("QUOREL.INI") == expected; });
     const std::string written = quorel_->readConfigFile("QUOREL.INI");
-    EXPECT_EQ(written, defaultMenuFile) << "written:\n" << shown(written);
+    EXPECT_EQ(written, expected) << "written:\n" << shown(written);
 
     struct stat info {};
     ASSERT_EQ(::stat(quorel_->configDirectory().c_str(), &info), 0);

@@ -107,6 +107,17 @@ bool FakePlatform::inputQuery(const std::string& caption, const std::string& pro
                               std::string& value) {
     dialogs.push_back({caption, prompt, value});
     if (inputDialogs != nullptr) return inputDialogs->inputQuery(caption, prompt, value);
+    return scriptedInput(prompt, value);
+}
+
+bool FakePlatform::inputCommandQuery(const std::string& caption, const std::string& prompt,
+                                     std::string& value) {
+    dialogs.push_back({caption, prompt, value});
+    if (inputDialogs != nullptr) return inputDialogs->inputCommandQuery(caption, prompt, value);
+    return scriptedInput(prompt, value);
+}
+
+bool FakePlatform::scriptedInput(const std::string& prompt, std::string& value) {
     if (script_.empty()) {
         ADD_FAILURE() << "unexpected input dialog \"" << prompt << "\" with \"" << value << "\"";
         return false;
@@ -117,6 +128,23 @@ bool FakePlatform::inputQuery(const std::string& caption, const std::string& pro
     if (a.ok) value = a.text;
     return a.ok;
 }
+
+RoleCommands FakePlatform::everyRole() {
+    return {
+        {DesktopRole::Terminal, "xterm"},
+        {DesktopRole::SoftwareManager, "synaptic"},
+        {DesktopRole::FileManager, "thunar"},
+        {DesktopRole::PrinterSettings, "system-config-printer"},
+        {DesktopRole::Calculator, "galculator"},
+        {DesktopRole::PaintProgram, "mtpaint"},
+        {DesktopRole::WordProcessor, "abiword"},
+        {DesktopRole::TextEditor, "mousepad"},
+        {DesktopRole::DesktopSettings, "xfce4-settings-manager"},
+        {DesktopRole::SystemMonitor, "xfce4-taskmanager"},
+    };
+}
+
+RoleCommands FakePlatform::desktopRoleCommands() { return desktopRoles; }
 
 std::optional<std::string> FakePlatform::openProgramFile() {
     ++filePickers;

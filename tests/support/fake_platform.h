@@ -57,6 +57,10 @@ public:
     std::string program = "/opt/tools/quorel";
     std::string autostartDir;
     LocalStamp stamp{"16-12-2026", "16-12-2026 10:20:30"};
+    // The applications the desktop has for the rows of a new menu file: one
+    // for every role unless a test says otherwise (everyRole()).
+    RoleCommands desktopRoles = everyRole();
+    static RoleCommands everyRole();
     // When set, input dialogs are not scripted but shown by this platform
     // (the program's real dialog); they are still recorded.
     Platform* inputDialogs = nullptr;
@@ -102,11 +106,15 @@ public:
     void releaseIdleMemory() override;
     bool inputQuery(const std::string& caption, const std::string& prompt,
                     std::string& value) override;
+    bool inputCommandQuery(const std::string& caption, const std::string& prompt,
+                           std::string& value) override;
+    RoleCommands desktopRoleCommands() override;
     std::optional<std::string> openProgramFile() override;
     void showMessage(const std::string& text) override;
     void showFailure(const std::string& message) override;
 
 private:
+    bool scriptedInput(const std::string& prompt, std::string& value);
     struct Answer {
         std::string prompt;
         bool ok;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "menufile/first_menu.h"
 #include "menufile/menu_file.h"
 #include "platform/failure.h"
 #include "support/fake_platform.h"
@@ -335,7 +336,7 @@ TEST(LostRights, ASaveToAFileOrFolderThatCannotBeWrittenLeavesTheOldFile) {
 // --- the default file on a disk that cannot take it ---
 
 TEST(FullDisk, TheDefaultFileIsWrittenWholeOrNotAtAll) {
-    const std::string defaultText = defaultMenuText();
+    const std::string defaultText = firstMenuText(test::FakePlatform::everyRole());
     const auto check = [&](const std::string& dir) {
         test::FakePlatform platform(dir);
         std::string winDir;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "menufile/first_menu.h"
 #include "platform/failure.h"
 #include "support/fake_platform.h"
 #include "support/immutable_file.h"
@@ -55,14 +56,17 @@ TEST_F(MenuFile, DefaultTextIsTheTwentyTwoLinesEachWithCrLf) {
     EXPECT_EQ(menuSection(3), "MENU3");
 }
 
-TEST_F(MenuFile, CheckIniFileCreatesTheDefaultFileInTheWindowsDirectory) {
+TEST_F(MenuFile, CheckIniFileCreatesTheFirstFileInTheWindowsDirectory) {
     FakePlatform platform(dir.path());
+    platform.desktopRoles = {{DesktopRole::Terminal, "xterm"}};
     std::string winDir;
     checkIniFile(platform, winDir);
     EXPECT_EQ(winDir, dir.path());
     EXPECT_EQ(platform.directoryChanges, Texts{dir.path()});
     EXPECT_EQ(std::filesystem::current_path(), dir.path());
-    EXPECT_EQ(readFile(ini()), kDefaultFile);
+    EXPECT_EQ(readFile(ini()),
+              "[OPTIONS]\r\nSpeed=50\r\n\r\n[MENU1]\r\nMS-DOS=xterm\r\n\r\n"
+              "[MENU3]\r\nMS-Dos=xterm\r\n_=\r\nEdit Quorel=EDITQUOREL\r\n");
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
         names.insert(e.path().filename().string());
@@ -105,7 +109,7 @@ TEST_F(MenuFile, CheckIniFileCreatesTheTargetOfADanglingSymlink) {
         checkIniFile(platform, winDir);
         EXPECT_TRUE(std::filesystem::is_symlink(caseDir.file(kMenuFileName)));
         EXPECT_EQ(std::filesystem::read_symlink(caseDir.file(kMenuFileName)), link);
-        EXPECT_EQ(readFile(caseDir.file(c.target)), kDefaultFile);
+        EXPECT_EQ(readFile(caseDir.file(c.target)), firstMenuText(FakePlatform::everyRole()));
         EXPECT_TRUE(platform.fileExists(kMenuFileName));
         // The next check finds it and leaves it.
         writeFile(caseDir.file(c.target), "[MENU1]\r\nMine=mine\r\n");

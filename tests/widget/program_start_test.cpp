@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/program_forms.h"
+#include "menufile/first_menu.h"
 #include "menufile/menu_file.h"
 #include "panel/user_form.h"
 #include "strip/about_form.h"
@@ -80,7 +81,7 @@ TEST_F(ProgramStart, ShowsTheStripFirstAndTheAboutBoxAtTheFirstTick) {
     ASSERT_NE(AboutForm, nullptr);
     EXPECT_FALSE(UserForm->isVisible());
     EXPECT_TRUE(AboutForm->isVisible());
-    EXPECT_EQ(readFile(dir.file("QUOREL.INI")), defaultMenuText());
+    EXPECT_EQ(readFile(dir.file("QUOREL.INI")), firstMenuText(FakePlatform::everyRole()));
     EXPECT_EQ(readFile(dir.file("WIN.INI")), "[WINDOWS]\r\nLoad=/opt/tools/quorel\r\n");
     EXPECT_TRUE(exists(dir.file("autostart/quorel.desktop")));
     EXPECT_TRUE(platform.failures.empty());
@@ -126,7 +127,7 @@ TEST_P(FailingEntry, IsShownOnceAndTheStartGoesOn) {
     EXPECT_TRUE(platform.seen[0].formsExist) << "the box came before the strip and the panel";
     EXPECT_FALSE(platform.seen[0].aboutShown) << "the start-up step ran inside the box";
     EXPECT_FALSE(platform.seen[0].menuFileWritten) << "the start-up step ran inside the box";
-    EXPECT_EQ(readFile(dir.file("QUOREL.INI")), defaultMenuText());
+    EXPECT_EQ(readFile(dir.file("QUOREL.INI")), firstMenuText(FakePlatform::everyRole()));
     EXPECT_TRUE(AboutForm->isVisible());
 
     // And the strip drops its menus.

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "menufile/first_menu.h"
 #include "menufile/menu_file.h"
 #include "support/param_name.h"
 #include "widget/support/form_fixture.h"
@@ -199,7 +200,7 @@ TEST_F(StripTest, LosingActivationWhileTheKeyHandlerRunsLeavesThePanelInPlace) {
 TEST_F(StripTest, TheStartUpStepWritesTheMenuFileAndShowsTheAboutBox) {
     std::remove(iniPath().c_str());
     strip().Timer1Timer();
-    EXPECT_EQ(readIni(), defaultMenuText());
+    EXPECT_EQ(readIni(), firstMenuText(FakePlatform::everyRole()));
     EXPECT_TRUE(about().isVisible());
     EXPECT_FALSE(strip().Timer1->isActive());
 }

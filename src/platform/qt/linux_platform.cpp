@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/gio/gio_module.h"
 #include "platform/linux/idle_memory.h"
 #include "platform/linux/launcher.h"
 #include "platform/linux/system_services.h"
+#include "platform/qt/application_completer.h"
 #include "platform/qt/child_reaper.h"
 #include "platform/qt/dialog_place.h"
 #include "platform/qt/focus_returning_dialog.h"
@@ -146,6 +148,19 @@ bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& pr
     value = dialog.answer();
     return true;
 }
+
+bool LinuxPlatform::inputCommandQuery(const std::string& caption, const std::string& prompt,
+                                      std::string& value) {
+    FocusReturningDialog<InputQueryDialog> dialog(focus_, QString::fromStdString(caption),
+                                                  QString::fromStdString(prompt), value);
+    placeDialog(dialog);
+    new ApplicationCompleter(dialog.field());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    value = dialog.answer();
+    return true;
+}
+
+RoleCommands LinuxPlatform::desktopRoleCommands() { return gio::loadedModule().findRoleCommands(); }
 
 std::optional<std::string> LinuxPlatform::openProgramFile() {
     if (!programDialog_) programDialog_ = std::make_unique<ProgramFileDialog>(focus_);

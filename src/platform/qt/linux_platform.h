@@ -43,6 +43,9 @@ public:
     void requestEnd() override;
     bool inputQuery(const std::string& caption, const std::string& prompt,
                     std::string& value) override;
+    bool inputCommandQuery(const std::string& caption, const std::string& prompt,
+                           std::string& value) override;
+    RoleCommands desktopRoleCommands() override;
     std::optional<std::string> openProgramFile() override;
     void showMessage(const std::string& text) override;
     void showFailure(const std::string& message) override;

@@ -21,6 +21,7 @@ Child QuorelProcess::start(const XSession& x, const test::TempDir& home,
     }
     if (options.quorelIni) test::writeFile(configDir + "/QUOREL.INI", *options.quorelIni);
     if (options.winIni) test::writeFile(configDir + "/WIN.INI", *options.winIni);
+    test::DesktopFixture(home.file(".desktop"), configHome).installAll(options.applications);
     if (options.prepareHome) options.prepareHome(home.path());
     if (options.prepare) options.prepare(home.path());
 
@@ -36,10 +37,19 @@ Environment QuorelProcess::environmentFor(
     const XSession& x, const test::TempDir& home, const std::optional<std::string>& xdgConfigHome,
     const std::vector<std::pair<std::string, std::string>>& variables) {
     Environment environment = x.environment();
+    // The program's desktop holds the fixture's applications alone; the
+    // configuration folder stays the one the test chose.
+    for (const auto& [name, value] :
+         test::DesktopFixture(home.file(".desktop"), home.file(".config")).environment())
+        if (name.starts_with("XDG_DATA") || name == "XDG_CONFIG_DIRS") environment.set(name, value);
     environment.set("HOME", home.path())
         .set("XDG_CONFIG_HOME", xdgConfigHome.value_or(home.file(".config")));
     for (const auto& [name, value] : variables) environment.set(name, value);
     return environment;
+}
+
+test::DesktopFixture QuorelProcess::desktop() const {
+    return test::DesktopFixture(home_.file(".desktop"), home_.file(".config"));
 }
 
 CommandResult QuorelProcess::command(const std::vector<std::string>& arguments,

@@ -14,6 +14,7 @@
 #include "e2e/support/process.h"
 #include "e2e/support/windows.h"
 #include "e2e/support/x_session.h"
+#include "support/desktop_fixture.h"
 #include "support/temp_dir.h"
 
 namespace quorel::e2e {
@@ -28,6 +29,10 @@ struct QuorelOptions {
     std::function<void(const std::string& home)> prepareHome;
     // XDG_CONFIG_HOME exactly as given (a relative path, say) instead of HOME/.config.
     std::optional<std::string> xdgConfigHome;
+    // The desktop's installed applications the program sees (and no
+    // others): one fixture program for each job of a new menu file's rows
+    // unless a test says otherwise (tests/support/desktop_fixture.h).
+    std::vector<test::FixtureProgram> applications = test::everyRolePrograms();
     // Run on the fresh HOME after the files above are written, before the start.
     std::function<void(const std::string& home)> prepare;
     // Variables set for the program beside the session's (QT_SCALE_FACTOR, say).
@@ -90,7 +95,10 @@ public:
     // What the program wrote to stdout and stderr so far.
     std::string log() const;
     pid_t pid() const { return process_->pid(); }
-    // The program's environment: the session's, with its HOME and XDG_CONFIG_HOME.
+    // The applications installed for the program, and the marks their programs leave.
+    test::DesktopFixture desktop() const;
+    // The program's environment: the session's, with its HOME and XDG_CONFIG_HOME,
+    // the fixture's application folders alone, and the test's variables.
     Environment environment() const {
         return environmentFor(x_, home_, xdgConfigHome_, variables_);
     }
