@@ -15,6 +15,7 @@
 #include "menufile/menu_file.h"
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
+#include "platform/qt/window_roles.h"
 #include "platform/screens.h"
 #include "platform/x11/focus_return.h"
 
@@ -104,6 +105,7 @@ TUserForm::TUserForm(Platform& platform, QWidget* parent)
     ListBox1->OnKeyPress = [this](char& key) {
         guarded(platform_, [&] { ListBox1KeyPress(key); });
     };
+    window_roles::makeMenuPanel(*this);
 
     FormCreate();
 }

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "platform/x11/x11_window_hints.h"
+#include "platform/qt/window_roles.h"
 
 namespace quorel {
 
@@ -17,7 +17,7 @@ TopEdge::TopEdge()
     setCursor(Qt::UpArrowCursor);
     setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(QCoreApplication::applicationName());
-    x11::makeDock(*this);
+    window_roles::makeStripEdge(*this);
 }
 
 void TopEdge::mousePressEvent(QMouseEvent* event) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/command_words.h"
+#include "platform/linux/launch_environment.h"
 #include "platform/linux/system_services.h"
 
 extern char** environ;
@@ -36,8 +37,8 @@ struct ExecImage {
 // program starts in (the current one).
 std::vector<std::string> childEnvironment() {
     std::vector<std::string> variables;
-    for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
-        if (std::strncmp(*variable, "PWD=", 4) != 0) variables.emplace_back(*variable);
+    for (const std::string& variable : launchEnvironment()) {
+        if (variable.compare(0, 4, "PWD=") != 0) variables.push_back(variable);
     }
     std::vector<char> folder(4096);
     while (::getcwd(folder.data(), folder.size()) == nullptr && errno == ERANGE) {
