@@ -92,6 +92,7 @@ protected:
     // Clicks the strip at x and waits for the panel of three rows at rest.
     void dropMenuAt(int x, const QRect& output, const QRect& expected) {
         sway_->movePointer(x, 0);
+        beforePointer_ = QPoint(x, 0);
         before_ = shot();
         sway_->click(x, 0, "left");
         QRect seen;
@@ -103,6 +104,8 @@ protected:
                std::to_string(r.width()) + "x" + std::to_string(r.height());
     }
     bool panelGone(const QRect& output) {
+        // The pointer back where it was in the picture before the panel.
+        sway_->movePointer(beforePointer_.x(), beforePointer_.y());
         QRect seen;
         return waitForChange(before_, output, QRect(), seen);
     }
@@ -123,6 +126,7 @@ protected:
     std::unique_ptr<Child> other_;
     std::unique_ptr<QuorelOnSway> quorel_;
     QImage before_;
+    QPoint beforePointer_;
 };
 
 TEST_F(PanelOnSway, StripIsAOnePixelOverlaySurfaceOnEachOutput) {
@@ -181,25 +185,32 @@ TEST_F(PanelOnSway, PickedEntryRunsWithTheUsersEnvironment) {
     // The first row, by the mouse: the list lies 6 pixels inside the panel.
     sway_->click(1450, 1 + 6 + 8, "left");
     ASSERT_TRUE(waitFor([&] { return !readAll(quorel_->home() + "/ran-env.txt").empty(); }))
-        << quorel_->log();
+        << quorel_->configFile("QUOREL.INI") << quorel_->log();
     EXPECT_EQ(readAll(quorel_->home() + "/ran-env.txt"), "unset " + quorel_->home() + "\n")
         << "what the program set for Qt reached the launched program";
     EXPECT_TRUE(panelGone(kSecondOutput));
 }
 
+// A Wayland program sees the pointer only over its own surfaces: with the
+// pointer never over Quorel, the menu drops centred on the first output,
+// over the other program's window that had the keyboard.
 TEST_F(PanelOnSway, MenuCommandDropsThePanelWithTheKeyboard) {
-    // The pointer over the second output's strip: the monitor under it.
-    sway_->movePointer(1500, 0);
+    sway_->movePointer(1800, 600);
+    beforePointer_ = QPoint(1800, 600);
     before_ = shot();
     const e2e::CommandResult sent = quorel_->menuCommand(1);
     ASSERT_TRUE(sent.ok()) << sent.errors;
     QRect seen;
-    ASSERT_TRUE(waitForChange(before_, kSecondOutput, QRect(1436, 1, 200, kThreeRows), seen))
-        << "expected the panel centred on the second output, saw " << describe(seen);
+    ASSERT_TRUE(waitForChange(before_, kFirstOutput, QRect(412, 1, 200, kThreeRows), seen))
+        << "expected the panel centred on the first output, saw " << describe(seen);
     sway_->key("Down");
     sway_->key("Return");
     EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(quorel_->home() + "/ran-second"); }))
         << "Down and Enter did not reach the panel";
+    EXPECT_TRUE(panelGone(kFirstOutput));
+    sway_->type("m");
+    EXPECT_TRUE(waitFor([&] { return otherHas("key m"); }))
+        << "the keyboard did not go back to the other program";
 }
 
 TEST_F(PanelOnSway, EditKeyAsksInDialogsAndThePanelTakesTheKeyboardBack) {
