@@ -33,12 +33,13 @@ QtMessageHandler& toolkitHandler() {
     return handler;
 }
 
-// Qt 6.4 ends the program with a fatal message (an abort) when the Wayland
-// connection breaks. The program ends here instead, as after --quit but
-// without the event loop: the socket goes, the kernel releases the lock.
+// Qt 6.4 ends the program at once (_exit) after its warning that the
+// Wayland connection broke, and leaves the instance socket behind. The
+// program ends here instead, at that warning: the socket goes, the kernel
+// releases the lock.
 void endWhenCompositorGoes(QtMsgType type, const QMessageLogContext& context,
                            const QString& message) {
-    if (type == QtFatalMsg && message.contains(QLatin1String("Wayland connection"))) {
+    if (message.startsWith(QLatin1String("The Wayland connection"))) {
         const QByteArray line = message.toLocal8Bit();
         std::fprintf(stderr, "Quorel: %s\n", line.constData());
         if (!socketToRemove().empty()) ::unlink(socketToRemove().c_str());

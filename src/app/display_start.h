@@ -23,7 +23,7 @@ DisplayChoice chooseDisplay();
 // Qt's name of the platform. On Wayland, what Qt's wayland platform needs
 // for the strip and the panel is set, and a compositor that goes away ends
 // the program with one line on standard error, its socket removed, exit 1
-// (Qt would abort and leave the socket behind).
+// (Qt would end it at once and leave the socket behind).
 std::string prepareToolkitFor(DisplayPlatform platform, const InstanceClaim& claim);
 
 }  // namespace quorel

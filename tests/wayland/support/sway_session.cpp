@@ -1,7 +1,6 @@
 #include "wayland/support/sway_session.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 
 #include "e2e/support/artifacts.h"
 #include "support/wait.h"
+#include "wayland/support/session_user.h"
 
 namespace quorel::wayland_test {
 
@@ -23,40 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// sway refuses to run as root: the session runs as nobody when the tests do.
-constexpr uid_t kSessionUser = 65534;
 constexpr int kLayoutWidth = 2 * kOutputWidth;
-
-bool runAsRoot() { return ::geteuid() == 0; }
-
-std::vector<std::string> asSessionUser(std::vector<std::string> argv) {
-    if (!runAsRoot()) return argv;
-    std::vector<std::string> prefixed = {"setpriv", "--reuid=65534", "--regid=65534",
-                                         "--clear-groups"};
-    prefixed.insert(prefixed.end(), argv.begin(), argv.end());
-    return prefixed;
-}
-
-void giveToSessionUser(const std::string& path) {
-    if (!runAsRoot()) return;
-    if (::chown(path.c_str(), kSessionUser, kSessionUser) != 0)
-        throw std::runtime_error("chown " + path + " failed");
-    if (fs::is_directory(path)) {
-        for (const auto& entry : fs::recursive_directory_iterator(path))
-            if (::lchown(entry.path().c_str(), kSessionUser, kSessionUser) != 0)
-                throw std::runtime_error("chown " + entry.path().string() + " failed");
-    }
-}
-
-// A copy the session's user can execute: the build folder may lie under a
-// folder only root may enter.
-std::string copyExecutable(const std::string& from, const std::string& folder) {
-    const std::string to = folder + "/" + fs::path(from).filename().string();
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-    fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
-    return to;
-}
 
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -68,11 +35,7 @@ std::string readAll(const std::string& path) {
 }  // namespace
 
 SwaySession::SwaySession() {
-    char pattern[] = "/tmp/quorel-sway-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
+    root_ = makeSessionRoot("quorel-sway");
     runtime_ = root_ + "/run";
     home_ = root_ + "/home";
     fs::create_directory(runtime_);
@@ -203,22 +166,24 @@ std::string SwaySession::makeUserFolder(const std::string& name) {
 
 void SwaySession::giveToUser(const std::string& path) { giveToSessionUser(path); }
 
-void SwaySession::command(const std::string& line) {
-    const std::string text = line + "\n";
-    if (::write(pointerInput_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-        throw std::runtime_error("the virtual pointer took no command");
-    std::string answer;
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (answer.find('\n') == std::string::npos) {
-        if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("the virtual pointer did not answer " + line);
-        pollfd ready{pointerOutput_, POLLIN, 0};
-        ::poll(&ready, 1, 100);
-        char buffer[64];
-        const ssize_t got = ::read(pointerOutput_, buffer, sizeof buffer);
-        if (got > 0) answer.append(buffer, static_cast<size_t>(got));
+e2e::CommandResult SwaySession::swaymsg(const std::vector<std::string>& words) {
+    std::string ipc;
+    for (const auto& entry : fs::directory_iterator(runtime_)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("sway-ipc.", 0) == 0) ipc = entry.path().string();
     }
+    std::vector<std::string> argv = {"swaymsg", "-s", ipc};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return runClient(argv);
 }
+
+void SwaySession::stopCompositor() {
+    pointer_.reset();
+    keyboard_.reset();
+    sway_->stop();
+}
+
+void SwaySession::command(const std::string& line) { askTool(pointerInput_, pointerOutput_, line); }
 
 void SwaySession::movePointer(int x, int y) {
     command("move " + std::to_string(x) + " " + std::to_string(y));

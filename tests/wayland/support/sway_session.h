@@ -74,6 +74,15 @@ public:
     void key(const std::string& keysym);                  // wtype -k
     void type(const std::string& text);                   // wtype
 
+    // --- the compositor ---
+    // swaymsg with the words given, as the session's user (create_output,
+    // output HEADLESS-2 disable).
+    e2e::CommandResult swaymsg(const std::vector<std::string>& words);
+    // Ends the compositor, as when the user's session ends under a program.
+    void stopCompositor();
+    const std::string& runtimeFolder() const { return runtime_; }
+    const std::string& socketName() const { return socket_; }
+
     // --- reading back ---
     std::vector<LoggedLayerSurface> layerSurfaces() const;
     bool waitForLayerSurfaces(const std::string& nameSpace, std::size_t count,
