@@ -104,9 +104,15 @@ measure() {  # name, then the command that makes the surface
 }
 click_strip() { pointer move 1500 0; pointer press left; pointer release left; }
 close_panel() { client wtype -k Escape; sleep 0.3; }
-start_fuzzel() { client fuzzel > /dev/null 2>&1 & echo $! > "$work/launcher.pid"; }
-start_wofi() { client wofi --show drun > /dev/null 2>&1 & echo $! > "$work/launcher.pid"; }
-stop_launcher() { kill -TERM -- "-$(cat "$work/launcher.pid")" 2>/dev/null || true; sleep 0.3; }
+# Started from a subshell, out of this shell's jobs: env and setpriv execute
+# the launcher in their own process, which is the one stopped.
+start_launcher() {
+  (env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" WAYLAND_DISPLAY=wayland-1 \
+     "${as_user[@]}" "$@" > /dev/null 2>&1 & echo $! > "$work/launcher.pid")
+}
+start_fuzzel() { start_launcher fuzzel; }
+start_wofi() { start_launcher wofi --show drun; }
+stop_launcher() { kill -TERM "$(cat "$work/launcher.pid")" 2>/dev/null || true; sleep 0.3; }
 
 for _ in $(seq "$rounds"); do
   pointer move 1500 0
