@@ -15,10 +15,11 @@ set(QUOREL_LAYERS
     "strip/start_up=strip/rules menufile platform platform/linux"
     "platform/gio=platform platform/linux"
     "platform/x11=platform platform/linux"
-    "platform/qt=platform platform/linux platform/gio platform/x11"
-    "panel=panel/rules menufile platform platform/linux platform/gio platform/x11 platform/qt"
-    "strip=panel strip/rules strip/start_up panel/rules menufile platform platform/linux platform/gio platform/x11 platform/qt"
-    "app=strip panel strip/rules strip/start_up panel/rules menufile platform platform/linux platform/gio platform/x11 platform/qt")
+    "platform/wayland=platform platform/linux"
+    "platform/qt=platform platform/linux platform/gio platform/x11 platform/wayland"
+    "panel=panel/rules menufile platform platform/linux platform/gio platform/x11 platform/wayland platform/qt"
+    "strip=panel strip/rules strip/start_up panel/rules menufile platform platform/linux platform/gio platform/x11 platform/wayland platform/qt"
+    "app=strip panel strip/rules strip/start_up panel/rules menufile platform platform/linux platform/gio platform/x11 platform/wayland platform/qt")
 
 # The layer (a folder of the table) that holds the path, relative to src/.
 function(quorel_layer_of path out)

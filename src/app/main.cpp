@@ -5,18 +5,31 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <cstdio>
+#include <string>
+
 #include "app/command_line_options.h"
+#include "app/display_start.h"
 #include "app/instance_start.h"
 #include "app/program_forms.h"
 #include "platform/linux/idle_memory.h"
+#include "platform/linux/launch_environment.h"
 #include "platform/qt/linux_platform.h"
 
 extern "C" __attribute__((visibility("default"))) int quorel_resident_main(int argc, char** argv) {
     using namespace quorel;
+    // Launched programs get the environment as it is now (launch_environment.h).
+    os::keepLaunchEnvironment();
     QStringList given;
     for (int i = 0; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);
     const CommandLineOptions options = parseCommandLine(given);
     if (options.action != CommandLineOptions::Action::Run) return runOutsideCommand(options);
+    // The window system comes first: without one nothing of the instance is made.
+    const DisplayChoice display = chooseDisplay();
+    if (!display.platform) {
+        std::fprintf(stderr, "%s\n", display.refusal.c_str());
+        return 1;
+    }
     InstanceClaim claim = claimInstance();
     if (claim.exitCode) return *claim.exitCode;
     // Before the toolkit starts its threads (platform/linux/idle_memory.h).
@@ -24,15 +37,15 @@ extern "C" __attribute__((visibility("default"))) int quorel_resident_main(int a
 
     // The title, and with the instance name below the window class quorel / Quorel.
     QApplication::setApplicationName(QStringLiteral("Quorel"));
-    // Qt is shown the program name alone, which names the instance, and X11
-    // unless the user has chosen another platform: as an argument, so that
-    // the environment launched programs inherit stays the user's.
+    // Qt is shown the program name alone, which names the instance, and the
+    // platform chosen above: as an argument, so that the environment launched
+    // programs inherit stays the user's (QT_QPA_PLATFORM is the session's
+    // word to programs in general, not the choice for this one).
     char programName[] = "quorel";
     char platformOption[] = "-platform";
-    char platformName[] = "xcb";
-    char* arguments[] = {programName, platformOption, platformName, nullptr};
-    int argumentCount = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? 3 : 1;
-    if (argumentCount == 1) arguments[1] = nullptr;
+    std::string platformName = prepareToolkitFor(*display.platform, claim);
+    char* arguments[] = {programName, platformOption, platformName.data(), nullptr};
+    int argumentCount = 3;
     QApplication application(argumentCount, arguments);
     // Hiding the panel or the About box must not end the program; closing the strip does.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -18,6 +18,7 @@
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
 #include "platform/qt/input_events.h"
+#include "platform/qt/window_roles.h"
 #include "platform/screens.h"
 #include "platform/x11/focus_keeper.h"
 #include "platform/x11/x11_window_hints.h"
@@ -45,7 +46,7 @@ TMainForm::TMainForm(Platform& platform, x11::FocusKeeper& focus, QWidget* paren
     connect(Timer1, &QTimer::timeout, this, [this] { guarded(platform_, [&] { Timer1Timer(); }); });
 
     // A dock before its place is set: its keeper holds the place from the first.
-    x11::makeDock(*this);
+    window_roles::makeStripEdge(*this);
     guarded(platform_, [&] { FormCreate(); });
     focus.setHome(*this);
 }
@@ -60,6 +61,9 @@ void TMainForm::FormCreate() {
                 if (state == Qt::ApplicationInactive)
                     guarded(platform_, [&] { ApplicationLeft(); });
             });
+    // Where the window system keeps the keyboard on the panel (Wayland), a
+    // click outside it is how the user leaves the program.
+    window_roles::watchClicksElsewhere([this] { guarded(platform_, [&] { AppDeactivate(); }); });
     // The strip follows the monitors: their number, sizes and places change
     // while programs run.
     platform_.watchScreens([this] { guarded(platform_, [&] { ScreensChanged(); }); });
@@ -144,8 +148,10 @@ void TMainForm::FormKeyPress(char& Key) {
 // after another program was activated can so be followed by the report of the
 // moment before the panel it dropped took the focus. While the panel still
 // waits for the focus, the loss is judged once the focus has had time to
-// arrive.
+// arrive. On Wayland the compositor keeps the keyboard with the showing
+// panel; the user leaves it by a click elsewhere (watchClicksElsewhere).
 void TMainForm::ApplicationLeft() {
+    if (UserForm != nullptr && window_roles::holdsKeyboard(*UserForm)) return;
     if (UserForm == nullptr || !UserForm->AwaitsActivation() || !x11::reportsFocusLossLate()) {
         AppDeactivate();
         return;

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "platform/x11/x11_window_hints.h"
+#include "platform/qt/window_roles.h"
 
 namespace quorel {
 
@@ -21,7 +21,7 @@ TopEdge::TopEdge()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     giveStripLook(*this);
     setWindowTitle(QCoreApplication::applicationName());
-    x11::makeDock(*this);
+    window_roles::makeStripEdge(*this);
 }
 
 void TopEdge::mousePressEvent(QMouseEvent* event) {

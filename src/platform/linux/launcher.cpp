@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/command_words.h"
+#include "platform/linux/launch_environment.h"
 #include "platform/linux/system_services.h"
 
 extern char** environ;
@@ -35,8 +36,8 @@ struct ExecImage {
 // program starts in.
 std::vector<std::string> childEnvironment(const std::string& startFolder) {
     std::vector<std::string> variables;
-    for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
-        if (std::strncmp(*variable, "PWD=", 4) != 0) variables.emplace_back(*variable);
+    for (const std::string& variable : launchEnvironment()) {
+        if (variable.compare(0, 4, "PWD=") != 0) variables.push_back(variable);
     }
     variables.push_back("PWD=" + startFolder);
     return variables;

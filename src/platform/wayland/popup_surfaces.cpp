@@ -1,0 +1,89 @@
+#include "platform/wayland/popup_surfaces.h"
+
+#include <qpa/qplatformnativeinterface.h>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include "platform/wayland/globals.h"
+#include "platform/wayland/layer_surface.h"
+#include "platform/wayland/protocols.h"
+
+namespace quorel::wayland {
+
+namespace {
+
+wl_surface* surfaceOf(QWindow* window) {
+    QPlatformNativeInterface* const native = QGuiApplication::platformNativeInterface();
+    if (native == nullptr || window == nullptr || window->handle() == nullptr) return nullptr;
+    return static_cast<wl_surface*>(native->nativeResourceForWindow("surface", window));
+}
+
+class PopupSurface : public QObject {
+public:
+    explicit PopupSurface(QWidget& popup) : QObject(&popup), popup_(popup) {
+        // Qt's wayland platform then gives the popup's surface no role.
+        popup_.setWindowFlag(Qt::BypassWindowManagerHint);
+        popup_.winId();
+        handle_ = popup_.windowHandle();
+        handle_->installEventFilter(this);
+        popup_.installEventFilter(this);
+    }
+    ~PopupSurface() override { detach(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == handle_ &&
+            (event->type() == QEvent::Show || event->type() == QEvent::Expose)) {
+            if (subsurface_ == nullptr && handle_->isVisible()) attach();
+        } else if (watched == handle_ && event->type() == QEvent::Hide) {
+            detach();
+        } else if (watched == &popup_ && event->type() == QEvent::Move) {
+            position();
+        }
+        return false;
+    }
+
+private:
+    void attach() {
+        const Globals& bound = globals();
+        parent_ = LayerSurface::of(handle_->transientParent());
+        if (bound.subcompositor == nullptr || parent_ == nullptr || !parent_->placed()) return;
+        wl_surface* const surface = surfaceOf(handle_);
+        if (surface == nullptr) return;
+        subsurface_ =
+            wl_subcompositor_get_subsurface(bound.subcompositor, surface, parent_->surface());
+        wl_subsurface_set_desync(subsurface_);
+        position();
+    }
+    void position() {
+        if (subsurface_ == nullptr || parent_ == nullptr || !parent_->placed()) return;
+        // Qt has placed the popup from its own idea of where the parent is,
+        // which the compositor's surface events may have changed: the place
+        // relative to the parent counts from there.
+        const QPoint offset =
+            popup_.geometry().topLeft() - parent_->window().windowHandle()->geometry().topLeft();
+        wl_subsurface_set_position(subsurface_, offset.x(), offset.y());
+        wl_surface_commit(parent_->surface());
+    }
+    void detach() {
+        if (subsurface_ == nullptr) return;
+        wl_subsurface_destroy(subsurface_);
+        subsurface_ = nullptr;
+        if (parent_ != nullptr && parent_->placed()) wl_surface_commit(parent_->surface());
+    }
+
+    QWidget& popup_;
+    QPointer<QWindow> handle_;
+    QPointer<LayerSurface> parent_;
+    wl_subsurface* subsurface_ = nullptr;
+};
+
+}  // namespace
+
+void attachPopups(QWidget& popup) { new PopupSurface(popup); }
+
+}  // namespace quorel::wayland

@@ -1,0 +1,14 @@
+#pragma once
+// A popup of a layer surface (the panel's context menu) as a part of that
+// surface, a wl_subsurface at the popup's place: the compositor has no
+// window of the program to attach a popup of its own to.
+
+class QWidget;
+
+namespace quorel::wayland {
+
+// From now on, whenever `popup` shows while its parent window is a layer
+// surface, it shows as that surface's subsurface. Call before it first shows.
+void attachPopups(QWidget& popup);
+
+}  // namespace quorel::wayland

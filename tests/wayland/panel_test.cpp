@@ -1,0 +1,276 @@
+// The real program native on headless sway, two outputs side by side, with
+// another program's window open and focused first: the strip on each
+// output's top edge, a click on it drops the panel at its place, which takes
+// the keyboard (Esc, Enter, the edit keys with their dialogs, --menu), gives
+// it back when it goes, runs the picked command with the user's environment,
+// and slides away when the user clicks elsewhere.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "support/wait.h"
+#include "wayland/support/quorel_on_sway.h"
+#include "wayland/support/sway_session.h"
+
+namespace quorel::wayland_test {
+namespace {
+
+using test::waitFor;
+using namespace std::chrono_literals;
+
+// Anchored to the top (1), left (4) and right (8) edges; the panel to the top and left.
+constexpr unsigned kStripAnchor = 13;
+constexpr unsigned kPanelAnchor = 5;
+constexpr int kOverlay = 3;
+const QRect kSecondOutput(kOutputWidth, 0, kOutputWidth, kOutputHeight);
+const QRect kFirstOutput(0, 0, kOutputWidth, kOutputHeight);
+constexpr int kThreeRows = 3 * 16 + 12;
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string menuFile() {
+    return "[OPTIONS]\r\nAbout=0\r\n"
+           "[MENU1]\r\n"
+           "Env=echo \"${QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT-unset} $PWD\" > ran-env.txt\r\n"
+           "Second=touch ran-second\r\n"
+           "Third=touch ran-third\r\n";
+}
+
+class PanelOnSway : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sway_ = std::make_unique<SwaySession>();
+        otherLog_ = sway_->makeUserFolder("other") + "/keys.log";
+        other_ =
+            std::make_unique<Child>(sway_->startClient({sway_->otherWindowBinary(), otherLog_}));
+        ASSERT_TRUE(waitFor([&] { return otherHas("focus in"); }))
+            << "the other program's window did not get the keyboard";
+        quorel_ = std::make_unique<QuorelOnSway>(*sway_, menuFile());
+        ASSERT_TRUE(sway_->waitForLayerSurfaces("quorel-strip", 2))
+            << "expected a strip on each output; " << quorel_->log();
+    }
+    void TearDown() override {
+        quorel_.reset();
+        other_.reset();
+        sway_.reset();
+    }
+
+    bool otherHas(const std::string& line) const {
+        return readAll(otherLog_).find(line + "\n") != std::string::npos;
+    }
+    // The desktop now, the pointer already where the next click goes.
+    QImage shot(const std::string& name = {}) {
+        std::optional<QImage> image = sway_->screenshot(name);
+        EXPECT_TRUE(image.has_value()) << "grim took no picture";
+        return image.value_or(QImage());
+    }
+    // Waits until what differs from `before` on `output` is `expected`.
+    bool waitForChange(const QImage& before, const QRect& output, const QRect& expected,
+                       QRect& seen) {
+        return waitFor(
+            [&] {
+                const std::optional<QImage> now = sway_->screenshot();
+                if (!now) return false;
+                seen = differenceBelowStrip(before, *now, output);
+                return seen == expected;
+            },
+            10s, 50ms);
+    }
+    // Clicks the strip at x and waits for the panel of three rows at rest.
+    void dropMenuAt(int x, const QRect& output, const QRect& expected) {
+        sway_->movePointer(x, 0);
+        beforePointer_ = QPoint(x, 0);
+        before_ = shot();
+        sway_->click(x, 0, "left");
+        QRect seen;
+        ASSERT_TRUE(waitForChange(before_, output, expected, seen))
+            << "expected the panel at " << describe(expected) << ", saw " << describe(seen);
+    }
+    static std::string describe(const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+               std::to_string(r.width()) + "x" + std::to_string(r.height());
+    }
+    bool panelGone(const QRect& output) {
+        // The pointer back where it was in the picture before the panel.
+        sway_->movePointer(beforePointer_.x(), beforePointer_.y());
+        QRect seen;
+        return waitForChange(before_, output, QRect(), seen);
+    }
+    int dialogsShown() const {
+        const std::string log = readAll(sway_->logPath());
+        int count = 0;
+        for (size_t at = log.find("toplevel title='Quorel'"); at != std::string::npos;
+             at = log.find("toplevel title='Quorel'", at + 1))
+            ++count;
+        return count;
+    }
+    bool waitForDialog(int count) {
+        return waitFor([&] { return dialogsShown() >= count; });
+    }
+
+    std::unique_ptr<SwaySession> sway_;
+    std::string otherLog_;
+    std::unique_ptr<Child> other_;
+    std::unique_ptr<QuorelOnSway> quorel_;
+    QImage before_;
+    QPoint beforePointer_;
+};
+
+TEST_F(PanelOnSway, StripIsAOnePixelOverlaySurfaceOnEachOutput) {
+    int strips = 0;
+    for (const LoggedLayerSurface& surface : sway_->layerSurfaces()) {
+        if (surface.nameSpace != "quorel-strip") continue;
+        ++strips;
+        EXPECT_EQ(surface.layer, kOverlay);
+        EXPECT_EQ(surface.anchor, kStripAnchor);
+        EXPECT_EQ(surface.height, 1);
+        EXPECT_EQ(surface.width, 0) << "the strip spans its output";
+        EXPECT_EQ(surface.marginTop, 0);
+        EXPECT_EQ(surface.marginLeft, 0);
+    }
+    EXPECT_EQ(strips, 2);
+    sway_->movePointer(1000, 700);
+    ASSERT_TRUE(waitFor([&] {
+        const std::optional<QImage> image = sway_->screenshot();
+        if (!image) return false;
+        for (const int x : {0, 500, 1023, 1024, 1500, 2047})
+            if (image->pixel(x, 0) != qRgb(0, 0, 0)) return false;
+        return image->pixel(2047, 1) != qRgb(0, 0, 0);
+    })) << "expected a black top row on both outputs";
+    shot("strips");
+}
+
+TEST_F(PanelOnSway, ClickOnEachOutputDropsThePanelThereAndEscGivesTheKeyboardBack) {
+    // On the second output, centred on the click.
+    ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
+    shot("panel-second-output");
+    int menus = 0;
+    for (const LoggedLayerSurface& surface : sway_->layerSurfaces()) {
+        if (surface.nameSpace != "quorel-menu") continue;
+        ++menus;
+        EXPECT_EQ(surface.layer, kOverlay);
+        EXPECT_EQ(surface.anchor, kPanelAnchor);
+        EXPECT_EQ(surface.width, 200);
+        EXPECT_EQ(surface.marginLeft, 1400 - kOutputWidth) << "counted from its output's edge";
+    }
+    EXPECT_EQ(menus, 1);
+    sway_->key("Escape");
+    EXPECT_TRUE(panelGone(kSecondOutput)) << "Esc did not reach the panel";
+    sway_->type("k");
+    EXPECT_TRUE(waitFor([&] { return otherHas("key k"); }))
+        << "the keyboard did not go back to the other program";
+
+    // On the first output, over the other program's window, kept on the output.
+    ASSERT_NO_FATAL_FAILURE(dropMenuAt(30, kFirstOutput, QRect(0, 1, 200, kThreeRows)));
+    sway_->key("Escape");
+    EXPECT_TRUE(panelGone(kFirstOutput));
+    EXPECT_FALSE(std::filesystem::exists(quorel_->home() + "/ran-env.txt")) << "Esc ran a command";
+}
+
+TEST_F(PanelOnSway, PickedEntryRunsWithTheUsersEnvironment) {
+    ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
+    // The first row, by the mouse: the list lies 6 pixels inside the panel.
+    sway_->click(1450, 1 + 6 + 8, "left");
+    ASSERT_TRUE(waitFor([&] { return !readAll(quorel_->home() + "/ran-env.txt").empty(); }))
+        << quorel_->configFile("QUOREL.INI") << quorel_->log();
+    EXPECT_EQ(readAll(quorel_->home() + "/ran-env.txt"), "unset " + quorel_->home() + "\n")
+        << "what the program set for Qt reached the launched program";
+    EXPECT_TRUE(panelGone(kSecondOutput));
+}
+
+// A Wayland program sees the pointer only over its own surfaces: with the
+// pointer never over Quorel, the menu drops centred on the first output,
+// over the other program's window that had the keyboard.
+TEST_F(PanelOnSway, MenuCommandDropsThePanelWithTheKeyboard) {
+    sway_->movePointer(1800, 600);
+    beforePointer_ = QPoint(1800, 600);
+    before_ = shot();
+    const e2e::CommandResult sent = quorel_->menuCommand(1);
+    ASSERT_TRUE(sent.ok()) << sent.errors;
+    QRect seen;
+    ASSERT_TRUE(waitForChange(before_, kFirstOutput, QRect(412, 1, 200, kThreeRows), seen))
+        << "expected the panel centred on the first output, saw " << describe(seen);
+    sway_->key("Down");
+    sway_->key("Return");
+    EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(quorel_->home() + "/ran-second"); }))
+        << "Down and Enter did not reach the panel";
+    EXPECT_TRUE(panelGone(kFirstOutput));
+    sway_->type("m");
+    EXPECT_TRUE(waitFor([&] { return otherHas("key m"); }))
+        << "the keyboard did not go back to the other program";
+}
+
+TEST_F(PanelOnSway, EditKeyAsksInDialogsAndThePanelTakesTheKeyboardBack) {
+    ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
+    const int dialogs = dialogsShown();
+    sway_->type("=");
+    ASSERT_TRUE(waitForDialog(dialogs + 1)) << "no \"Text in menu:\" dialog";
+    shot("text-in-menu-dialog");
+    sway_->type("Renamed");
+    sway_->key("Return");
+    ASSERT_TRUE(waitForDialog(dialogs + 2)) << "no \"Command:\" dialog";
+    sway_->key("Return");
+    EXPECT_TRUE(waitFor([&] {
+        return quorel_->configFile("QUOREL.INI").find("\r\nRenamed=echo") != std::string::npos;
+    })) << quorel_->configFile("QUOREL.INI");
+    // The panel kept its place behind the dialogs and has the keyboard again.
+    QRect seen;
+    EXPECT_TRUE(waitForChange(before_, kSecondOutput, QRect(1400, 1, 200, kThreeRows), seen))
+        << describe(seen);
+    sway_->key("Escape");
+    EXPECT_TRUE(panelGone(kSecondOutput)) << "the panel did not get the keyboard back";
+}
+
+TEST_F(PanelOnSway, ContextMenuOpensOnThePanelAndItsItemAsks) {
+    ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
+    sway_->click(1450, 1 + 6 + 8, "right");
+    QRect seen;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const std::optional<QImage> now = sway_->screenshot();
+            if (!now) return false;
+            seen = differenceBelowStrip(before_, *now, kSecondOutput);
+            return seen.right() > 1599;  // the menu reaches past the panel's right edge
+        },
+        10s, 50ms))
+        << "no context menu beside the panel, saw " << describe(seen);
+    shot("context-menu");
+    const int dialogs = dialogsShown();
+    // "&Change [ = ]", the first item, right below the pointer.
+    sway_->click(1450 + 20, 1 + 8 + 12, "left");
+    ASSERT_TRUE(waitForDialog(dialogs + 1)) << "the item asked nothing";
+    sway_->type("FromMenu");
+    sway_->key("Return");
+    ASSERT_TRUE(waitForDialog(dialogs + 2));
+    sway_->key("Return");
+    EXPECT_TRUE(waitFor([&] {
+        return quorel_->configFile("QUOREL.INI").find("\r\nFromMenu=echo") != std::string::npos;
+    })) << quorel_->configFile("QUOREL.INI");
+}
+
+TEST_F(PanelOnSway, ClickElsewhereSlidesThePanelAwayAndRunsNothing) {
+    ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
+    sway_->click(1800, 500, "left");
+    EXPECT_TRUE(panelGone(kSecondOutput)) << "a click elsewhere left the panel";
+    // Clicking the other program's window on the other output does so too.
+    ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
+    sway_->click(500, 400, "left");
+    EXPECT_TRUE(panelGone(kSecondOutput));
+    EXPECT_FALSE(std::filesystem::exists(quorel_->home() + "/ran-env.txt"));
+}
+
+}  // namespace
+}  // namespace quorel::wayland_test

@@ -1,0 +1,49 @@
+#pragma once
+// A KWin for the Wayland tests: kwin_wayland --virtual (one output,
+// 1024 x 768), run as an unprivileged user with its own private runtime
+// folder, keys given through KWin's fake-input protocol (tools/fake_input.c).
+//
+// KWin cannot be executed as Debian installs it here (its file capability
+// lies outside this container's bounding set): a copy of the binary, named
+// kwin_wayland still, runs. Its seat offers clients no pointer (measured
+// with KWin 5.27: the fake-input pointer moves nothing a client sees), and it
+// has no log of layer surfaces and no screen capture: the tests drive the
+// program with keys and read back what it ran.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/support/process.h"
+
+namespace quorel::wayland_test {
+
+class KwinSession {
+public:
+    KwinSession();
+    ~KwinSession();
+    KwinSession(const KwinSession&) = delete;
+    KwinSession& operator=(const KwinSession&) = delete;
+
+    e2e::Environment clientEnvironment(const std::string& home) const;
+    e2e::Child startClient(const std::vector<std::string>& argv, const std::string& home,
+                           const std::string& log);
+    e2e::CommandResult runClient(const std::vector<std::string>& argv, const std::string& home);
+    const std::string& quorelBinary() const { return quorel_; }
+    std::string makeUserFolder(const std::string& name);
+    void giveToUser(const std::string& path);
+    // A key pressed and released: a Linux input event code (KEY_ENTER 28).
+    void key(unsigned code);
+    const std::string& runtimeFolder() const { return runtime_; }
+
+private:
+    std::string root_;
+    std::string runtime_;
+    std::string quorel_;
+    std::unique_ptr<e2e::Child> kwin_;
+    std::unique_ptr<e2e::Child> input_;
+    int inputCommands_ = -1;
+    int inputAnswers_ = -1;
+};
+
+}  // namespace quorel::wayland_test

@@ -1,0 +1,62 @@
+#include "wayland/support/quorel_on_sway.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "e2e/support/artifacts.h"
+
+namespace quorel::wayland_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+QuorelOnSway::QuorelOnSway(SwaySession& sway, const std::string& quorelIni) : sway_(sway) {
+    home_ = sway.makeUserFolder("quorel-home");
+    fs::create_directories(home_ + "/.config/quorel");
+    std::ofstream(home_ + "/.config/quorel/QUOREL.INI", std::ios::binary) << quorelIni;
+    sway.giveToUser(home_);
+    log_ = sway.makeUserFolder("quorel-log") + "/quorel.log";
+    process_ = std::make_unique<Child>(sway.startClient({sway.quorelBinary()}, home_, log_));
+}
+
+QuorelOnSway::~QuorelOnSway() {
+    process_->stop();
+    if (e2e::currentTestFailed()) {
+        e2e::keepArtifact(log_, e2e::currentTestName() + "-quorel.log");
+        sway_.keepLog(e2e::currentTestName() + "-sway.log");
+    }
+}
+
+std::string QuorelOnSway::configFile(const std::string& name) const {
+    return readAll(home_ + "/.config/quorel/" + name);
+}
+
+std::string QuorelOnSway::log() const { return readAll(log_); }
+
+e2e::CommandResult QuorelOnSway::menuCommand(int menu) {
+    return sway_.runClient({sway_.quorelBinary(), "--menu", std::to_string(menu)}, home_);
+}
+
+QRect differenceBelowStrip(const QImage& before, const QImage& after, const QRect& area) {
+    QRect changed;
+    const QRect within = area.intersected(before.rect()).intersected(after.rect());
+    for (int y = std::max(within.top(), 1); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            if (before.pixel(x, y) != after.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+        }
+    }
+    return changed;
+}
+
+}  // namespace quorel::wayland_test

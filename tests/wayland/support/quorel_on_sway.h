@@ -1,0 +1,43 @@
+#pragma once
+// The real program on a SwaySession, as the session's user, with a fresh
+// HOME whose menu file the test writes first; its log is kept as an
+// artefact when the test fails.
+
+#include <QImage>
+#include <QRect>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "wayland/support/sway_session.h"
+
+namespace quorel::wayland_test {
+
+class QuorelOnSway {
+public:
+    QuorelOnSway(SwaySession& sway, const std::string& quorelIni);
+    ~QuorelOnSway();
+    QuorelOnSway(const QuorelOnSway&) = delete;
+    QuorelOnSway& operator=(const QuorelOnSway&) = delete;
+
+    const std::string& home() const { return home_; }
+    // The bytes of a file in the program's configuration folder (QUOREL.INI).
+    std::string configFile(const std::string& name) const;
+    std::string log() const;
+    Child& process() { return *process_; }
+    // quorel --menu N, run as the user beside the running program.
+    e2e::CommandResult menuCommand(int menu);
+
+private:
+    SwaySession& sway_;
+    std::string home_;
+    std::string log_;
+    std::unique_ptr<Child> process_;
+};
+
+// The bounding box of what differs between two pictures of the desktop
+// below its top row (the strip), within `area`; empty when nothing does.
+QRect differenceBelowStrip(const QImage& before, const QImage& after, const QRect& area);
+
+}  // namespace quorel::wayland_test
