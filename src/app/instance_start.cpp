@@ -117,7 +117,7 @@ InstanceServer::Handler instanceRequests(Platform& platform) {
         const auto busy = [] {
             return QApplication::activeModalWidget() != nullptr ||
                    QApplication::activePopupWidget() != nullptr ||
-                   (UserForm != nullptr && UserForm->FBusy);
+                   (UserForm != nullptr && UserForm->Busy());
         };
         if (request.kind == Request::Kind::Hello) return "ok";
         if (busy() || MainForm == nullptr || UserForm == nullptr) return "busy";
@@ -135,7 +135,7 @@ InstanceServer::Handler instanceRequests(Platform& platform) {
                     platform.requestEnd();
                     return;
                 }
-                const bool showing = UserForm->isVisible() && UserForm->FMenuNo == asked.menu &&
+                const bool showing = UserForm->isVisible() && UserForm->MenuNo() == asked.menu &&
                                      !UserForm->Timer2->isActive();
                 if (showing) return;
                 char key = static_cast<char>('0' + asked.menu);

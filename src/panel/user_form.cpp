@@ -164,6 +164,14 @@ void TUserForm::Show() {
     ListBox1->setFocus(Qt::ActiveWindowFocusReason);
 }
 
+void TUserForm::Drop(int menuNo, const ScreenArea& screen, int left) {
+    FMenuNo = menuNo;
+    if (isVisible()) Close();
+    setScreen(screen);
+    setLeft(left);
+    Show();
+}
+
 void TUserForm::Close() {
     // The keyboard goes back to the window it was taken from. Without one
     // (the user had given it to the strip, or no window had it), while the

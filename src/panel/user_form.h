@@ -99,14 +99,12 @@ public:
     QAction* Addbelow1 = nullptr;  // "_": add an entry at the menu's end, whatever is selected
     QAction* Workdirectory1 = nullptr;  // "|": the selected command's working directory
 
-    // --- fields ---
-    std::string FWinDir;   // the Windows directory, where QUOREL.INI and WIN.INI lie
-    std::string FCommand;  // the command to run once the slide-out ends; empty: none
-    int FSpeed = 0;        // pixels per motion step, from [OPTIONS] Speed
-    int FDragFrom = -1;    // the row a Shift+drag picked up; -1: no drag
-    int FDropAt = -1;      // where the last drag put its entry (-1: at the end)
-    int FMenuNo = 0;       // the menu shown, 1 to 3 ([MENU1] to [MENU3]); set by the strip
-    bool FBusy = false;    // the list's key handler runs (its dialogs may take the focus)
+    // --- the panel's state, as its own steps set it (the fields below) ---
+    const std::string& WinDir() const { return FWinDir; }
+    const std::string& Command() const { return FCommand; }
+    int Speed() const { return FSpeed; }
+    int MenuNo() const { return FMenuNo; }
+    bool Busy() const { return FBusy; }
 
     // --- place and size, in screen pixels, as the panel's steps set them ---
     int Left() const;
@@ -126,6 +124,10 @@ public:
     void KeepOnScreen(const std::vector<ScreenArea>& screens);
 
     // --- operations used by the strip and by the panel's own handlers ---
+    // Drops menu `menuNo` (1 to 3) on `screen`, centred on `left`. A panel
+    // still showing goes first: it would keep its rows under the new number
+    // and save them there.
+    void Drop(int menuNo, const ScreenArea& screen, int left);
     // Shows the hidden panel: FormShow, then the window, active and in front.
     // Showing a visible panel does nothing.
     void Show();
@@ -197,6 +199,15 @@ private:
     // Moves Left inwards so the panel lies within its monitor's edges; the
     // right edge wins on a monitor narrower than the panel.
     void keepWithinScreenEdges();
+
+    // --- fields ---
+    std::string FWinDir;   // the Windows directory, where QUOREL.INI and WIN.INI lie
+    std::string FCommand;  // the command to run once the slide-out ends; empty: none
+    int FSpeed = 0;        // pixels per motion step, from [OPTIONS] Speed
+    int FDragFrom = -1;    // the row a Shift+drag picked up; -1: no drag
+    int FDropAt = -1;      // where the last drag put its entry (-1: at the end)
+    int FMenuNo = 0;       // the menu shown, 1 to 3 ([MENU1] to [MENU3]); set by Drop
+    bool FBusy = false;    // the list's key handler runs (its dialogs may take the focus)
 
     Platform& platform_;
     x11::FocusKeeper& focus_;

@@ -77,7 +77,7 @@ void TMainForm::UpdateLoadLine() { updateLoadLine(platform()); }
 void TMainForm::Timer1Timer() {
     Timer1->stop();
     UserForm->CheckIniFile();
-    const IniFile ini(UserForm->FWinDir, kMenuFileName);
+    const IniFile ini(UserForm->WinDir(), kMenuFileName);
     if (ini.readBool(kOptionsSection, kAboutKey, true)) {
         if (AboutForm == nullptr && makeAboutForm_) makeAboutForm_();
         if (AboutForm != nullptr) AboutForm->Show();
@@ -94,23 +94,21 @@ void TMainForm::FormMouseDown(MouseButton Button, ShiftState /*Shift*/, int X, i
     // activation to the panel; it goes first, while the focus is still on a
     // window the window manager knows, so that its going moves no focus.
     if (AboutForm != nullptr && AboutForm->isVisible()) AboutForm->Close();
+    int menuNo = 1;
     switch (Button) {
         case MouseButton::Left:
-            UserForm->FMenuNo = 1;
+            menuNo = 1;
             break;
         case MouseButton::Middle:
-            UserForm->FMenuNo = 2;
+            menuNo = 2;
             break;
         case MouseButton::Right:
-            UserForm->FMenuNo = 3;
+            menuNo = 3;
             break;
     }
-    if (UserForm->isVisible()) UserForm->Close();
     // The panel drops on the monitor of the click, centred on the click's x.
     const QPoint at = origin_ + QPoint(X, Y);
-    UserForm->setScreen(screenAt(platform_.screens(), at.x(), at.y()));
-    UserForm->setLeft(at.x());
-    UserForm->Show();
+    UserForm->Drop(menuNo, screenAt(platform_.screens(), at.x(), at.y()), at.x());
 }
 
 void TMainForm::FormKeyPress(char& Key) {
@@ -132,16 +130,10 @@ void TMainForm::FormKeyPress(char& Key) {
         default:
             return;
     }
-    UserForm->FMenuNo = menuNo;
-    // A panel still showing would keep its rows under the new menu number and
-    // save them there; close it first, as a click does.
-    if (UserForm->isVisible()) UserForm->Close();
     // The middle of the monitor under the pointer.
     const ScreenPoint pointer = platform_.pointerPosition();
     const ScreenArea screen = screenAt(platform_.screens(), pointer.x, pointer.y);
-    UserForm->setScreen(screen);
-    UserForm->setLeft(screen.left + screen.width / 2);
-    UserForm->Show();
+    UserForm->Drop(menuNo, screen, screen.left + screen.width / 2);
 }
 
 // On X11 the loss of the focus is reported late. A click on the strip just
@@ -164,7 +156,7 @@ void TMainForm::ApplicationLeft() {
 }
 
 void TMainForm::AppDeactivate() {
-    if (UserForm != nullptr && !UserForm->FBusy) UserForm->RollUp("");
+    if (UserForm != nullptr && !UserForm->Busy()) UserForm->RollUp("");
     if (AboutForm != nullptr) AboutForm->Close();
 }
 

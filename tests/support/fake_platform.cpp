@@ -118,6 +118,7 @@ bool FakePlatform::inputCommandQuery(const std::string& caption, const std::stri
 }
 
 bool FakePlatform::scriptedInput(const std::string& prompt, std::string& value) {
+    if (whileAsked) whileAsked();
     if (script_.empty()) {
         ADD_FAILURE() << "unexpected input dialog \"" << prompt << "\" with \"" << value << "\"";
         return false;

@@ -37,6 +37,9 @@ public:
     void answer(const std::string& prompt, const std::string& text);
     // The next input dialog is cancelled (expecting the prompt).
     void cancel(const std::string& prompt);
+    // Runs inside every scripted input dialog before it is answered, as the
+    // program's own event loop runs inside a real one (a loss of activation).
+    std::function<void()> whileAsked;
     // The next program picker chooses this file, or is cancelled with nothing.
     void pickFile(std::optional<std::string> path);
     // Result of every following winExec (default 33: started).

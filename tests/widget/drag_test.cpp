@@ -132,7 +132,7 @@ TEST_F(DragTest, SeparatorsAndWorkingDirectoriesMoveWithTheirEntries) {
     EXPECT_EQ(panel().ListBox2->rows(), (Lines{"b", "a", "sep", "c"}));
 
     clickRow(0);
-    EXPECT_EQ(panel().FCommand, "b");
+    EXPECT_EQ(panel().Command(), "b");
     ASSERT_TRUE(slideOut());
     ASSERT_EQ(platform.launches.size(), 1u);
     EXPECT_EQ(platform.launches[0].commandLine, "b");
@@ -147,7 +147,7 @@ TEST_F(DragTest, ShiftLetGoBeforeTheButtonIsAPlainClick) {
     EXPECT_EQ(overrideCursor(), std::nullopt);
     EXPECT_EQ(menu1(), (Lines{"A=a", "B=b", "C=c", "D=d", "E=e"}));
     EXPECT_TRUE(panel().Timer2->isActive());
-    EXPECT_EQ(panel().FCommand, "d");
+    EXPECT_EQ(panel().Command(), "d");
 }
 
 TEST_F(DragTest, APressWithoutShiftMovesNothingAndRunsNothing) {

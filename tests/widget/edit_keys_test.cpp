@@ -229,8 +229,8 @@ TEST_F(EditKeysTest, DeletingTheOnlyEntryAsksForANewOneAndRollsUpWhenDeclined) {
     EXPECT_TRUE(texts().empty());
     EXPECT_EQ(menu1(), std::nullopt) << readIni();
     EXPECT_TRUE(panel().Timer2->isActive());
-    EXPECT_EQ(panel().FCommand, "");
-    EXPECT_FALSE(panel().FBusy);
+    EXPECT_EQ(panel().Command(), "");
+    EXPECT_FALSE(panel().Busy());
     ASSERT_TRUE(slideOut());
     EXPECT_FALSE(panel().isVisible());
     EXPECT_TRUE(platform.launches.empty());
@@ -409,7 +409,7 @@ TEST_F(EditKeysTest, AnUnwritableMenuFileIsReportedAndLosesNothing) {
         EXPECT_EQ(platform.failures, (Lines{"Unable to write to QUOREL.INI."}));
         EXPECT_EQ(readIni(), before);
         EXPECT_EQ(texts(), c.shown) << "the change stays on the screen";
-        EXPECT_FALSE(panel().FBusy);
+        EXPECT_FALSE(panel().Busy());
         platform.failures.clear();
         panel().Close();
     }

@@ -35,7 +35,7 @@ TEST_F(KeyHandlerTest, AKeyThatChangesNothingLeavesTheFileAndAChangeRewritesTheS
     struct stat is {};
     ASSERT_EQ(::stat(iniPath().c_str(), &is), 0);
     EXPECT_EQ(is.st_ino, was.st_ino) << "the file was replaced";
-    EXPECT_FALSE(panel().FBusy);
+    EXPECT_FALSE(panel().Busy());
 
     panel().ListBox1->setItemIndex(0);
     platform.answer("Text in menu:", "Programs");
@@ -47,7 +47,7 @@ TEST_F(KeyHandlerTest, AKeyThatChangesNothingLeavesTheFileAndAChangeRewritesTheS
     EXPECT_NE(after.find("\r\n_9=\r\n"), std::string::npos) << after;
     EXPECT_NE(after.find("\r\n_13=\r\n"), std::string::npos) << after;
     EXPECT_EQ(after.find("\r\n_=\r\n"), std::string::npos) << after;
-    EXPECT_FALSE(panel().FBusy);
+    EXPECT_FALSE(panel().Busy());
 }
 
 TEST_F(KeyHandlerTest, TextsAndCommandsThatAreNotUtf8ComeBackByteForByte) {
@@ -75,7 +75,7 @@ TEST_F(KeyHandlerTest, AKeyWithNoRowSelectedSavesNothing) {
     for (const char key : {'x', '=', '+', '-', '|', char(13), char(27)}) {
         typeChar(key);
         EXPECT_EQ(readIni(), file) << "key " << int(key);
-        EXPECT_FALSE(panel().FBusy);
+        EXPECT_FALSE(panel().Busy());
         EXPECT_FALSE(panel().Timer2->isActive()) << "key " << int(key);
     }
     EXPECT_TRUE(platform.dialogs.empty());
@@ -87,7 +87,7 @@ TEST_F(KeyHandlerTest, EnterPicksTheSelectedRowAndEscLeavesWithNothing) {
     ASSERT_TRUE(slideToRest());
     panel().ListBox1->setItemIndex(1);
     typeChar(13);
-    EXPECT_EQ(panel().FCommand, "two");
+    EXPECT_EQ(panel().Command(), "two");
     EXPECT_EQ(panel().ListBox1->ItemIndex(), 1) << "the remembered row is selected again";
     ASSERT_TRUE(slideOut());
     ASSERT_EQ(platform.launches.size(), 1U);
@@ -96,7 +96,7 @@ TEST_F(KeyHandlerTest, EnterPicksTheSelectedRowAndEscLeavesWithNothing) {
     showMenu(1, 500);
     ASSERT_TRUE(slideToRest());
     typeChar(27);
-    EXPECT_EQ(panel().FCommand, "");
+    EXPECT_EQ(panel().Command(), "");
     ASSERT_TRUE(slideOut());
     EXPECT_EQ(platform.launches.size(), 1U);
 }
@@ -120,7 +120,7 @@ TEST_F(KeyHandlerTest, AFailingSaveIsShownAndTheHandlerEndsNotBusy) {
     platform.answer("Command:", "two");
     typeChar('_');
     ASSERT_EQ(platform.failures, (std::vector<std::string>{"Unable to write to QUOREL.INI."}));
-    EXPECT_FALSE(panel().FBusy);
+    EXPECT_FALSE(panel().Busy());
     EXPECT_EQ(readIni(), file);
 
     // Not busy: a loss of activation still rolls the panel away.
@@ -146,7 +146,7 @@ TEST_F(KeyHandlerTest, KeysThatChangeNothingNeverFailOnAMenuFileThatCannotBeWrit
         }
         EXPECT_TRUE(platform.failures.empty()) << platform.failures.front();
         EXPECT_EQ(readIni(), file);
-        EXPECT_FALSE(panel().FBusy);
+        EXPECT_FALSE(panel().Busy());
         EXPECT_EQ(panel().Timer2->isActive(), key == 27);
         panel().Close();
     }

@@ -108,12 +108,12 @@ TEST_F(MotionTest, EscDuringTheSlideOutDropsThePendingCommand) {
     showMenu(1, 500);
     ASSERT_TRUE(slideToRest());
     clickRow(1);
-    EXPECT_EQ(panel().FCommand, "two");
+    EXPECT_EQ(panel().Command(), "two");
     panel().Timer2Timer();
     ASSERT_TRUE(panel().Timer2->isActive());
 
     typeChar(27);
-    EXPECT_EQ(panel().FCommand, "");
+    EXPECT_EQ(panel().Command(), "");
     ASSERT_TRUE(slideOut());
     EXPECT_FALSE(panel().isVisible());
     EXPECT_TRUE(platform.launches.empty()) << "nothing runs";
@@ -127,7 +127,7 @@ TEST_F(MotionTest, APlainClickDuringTheSlideOutReplacesThePendingCommand) {
     ASSERT_TRUE(panel().Timer2->isActive());
 
     clickRow(2);
-    EXPECT_EQ(panel().FCommand, "three");
+    EXPECT_EQ(panel().Command(), "three");
     ASSERT_TRUE(slideOut());
     ASSERT_EQ(platform.launches.size(), 1U);
     EXPECT_EQ(platform.launches[0].commandLine, "three");
@@ -138,7 +138,7 @@ TEST_F(MotionTest, AClickDuringTheSlideInDoesNothing) {
     ASSERT_TRUE(panel().Timer1->isActive());
     clickRow(1);
     EXPECT_FALSE(panel().Timer2->isActive());
-    EXPECT_EQ(panel().FCommand, "");
+    EXPECT_EQ(panel().Command(), "");
 }
 
 TEST_F(MotionTest, ARollUpOnAHiddenPanelTakesOneStepAndRunsNothing) {
@@ -148,7 +148,7 @@ TEST_F(MotionTest, ARollUpOnAHiddenPanelTakesOneStepAndRunsNothing) {
     panel().Timer2Timer();
     EXPECT_FALSE(panel().Timer2->isActive());
     EXPECT_FALSE(panel().isVisible());
-    EXPECT_EQ(panel().Top(), top - panel().FSpeed);
+    EXPECT_EQ(panel().Top(), top - panel().Speed());
     EXPECT_TRUE(platform.launches.empty());
 }
 

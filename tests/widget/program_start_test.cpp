@@ -102,7 +102,7 @@ TEST_F(ProgramStart, TheAboutBoxIsDestroyedOnceClosed) {
 
     QTest::mouseClick(MainForm, Qt::LeftButton, Qt::NoModifier, QPoint(500, 0));
     EXPECT_TRUE(UserForm->isVisible());
-    EXPECT_EQ(UserForm->FMenuNo, 1);
+    EXPECT_EQ(UserForm->MenuNo(), 1);
 }
 
 // Each way the start-up entry fails: the failure box comes once, while the
@@ -133,7 +133,7 @@ TEST_P(FailingEntry, IsShownOnceAndTheStartGoesOn) {
     // And the strip drops its menus.
     QTest::mouseClick(MainForm, Qt::LeftButton, Qt::NoModifier, QPoint(500, 0));
     EXPECT_TRUE(UserForm->isVisible());
-    EXPECT_EQ(UserForm->FMenuNo, 1);
+    EXPECT_EQ(UserForm->MenuNo(), 1);
     EXPECT_EQ(UserForm->ListBox1->rows(), std::vector<std::string>{"MS-DOS"});
 }
 

@@ -87,7 +87,7 @@ TEST_P(RunCommandLaunches, RunsTheFinalLineInItsDirectoryAndRecordsIt) {
     EXPECT_STREQ(::getcwd(cwd, sizeof cwd), dir.path().c_str())
         << "the launcher left the Windows directory for the program's folder";
     EXPECT_EQ(platform.launches[0].showCommand, SW_SHOW);
-    EXPECT_EQ(panel().FCommand, d(c.launched));
+    EXPECT_EQ(panel().Command(), d(c.launched));
     EXPECT_EQ(platform.endRequests, c.endRequests);
     EXPECT_FALSE(panel().isVisible()) << "a started program leaves the panel hidden";
     EXPECT_EQ(readIni(), kOptionsToday + menu + extra + "[LASTACTIONS]\r\n" + kRecordKey + "=" +
@@ -198,7 +198,7 @@ TEST_F(RunCommandTest, AFailedLaunchBringsThePanelBackWhereItWas) {
     ASSERT_EQ(platform.launches.size(), 1u);
     EXPECT_EQ(readIni(), changed + "[LASTACTIONS]\r\n" + kRecordKey + "=NOSUCHPROGRAM\r\n");
     ASSERT_TRUE(panel().isVisible());
-    EXPECT_EQ(panel().FMenuNo, 1);
+    EXPECT_EQ(panel().MenuNo(), 1);
     EXPECT_EQ(panel().ListBox1->count(), 3);
     EXPECT_TRUE(panel().Timer1->isActive()) << "it slides in as at any showing";
     ASSERT_TRUE(slideToRest());

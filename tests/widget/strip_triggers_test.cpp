@@ -61,7 +61,7 @@ class StripButtonTest : public StripTest, public ::testing::WithParamInterface<B
 TEST_P(StripButtonTest, EachButtonDropsItsMenuCentredOnTheClick) {
     const ButtonCase c = GetParam();
     QTest::mouseClick(&strip(), c.button, Qt::NoModifier, QPoint(500, 0));
-    EXPECT_EQ(panel().FMenuNo, c.menuNo);
+    EXPECT_EQ(panel().MenuNo(), c.menuNo);
     EXPECT_TRUE(panel().isVisible());
     EXPECT_EQ(panel().ListBox1->rowCount(), c.rows);
     ASSERT_TRUE(slideToRest());
@@ -79,7 +79,7 @@ TEST_F(StripTest, AClickWhileAMenuShowsShowsTheNewMenuAtTheNewPlaceWithoutSlidin
     ASSERT_TRUE(slideToRest());
     showMenu(3, 700);
     EXPECT_FALSE(panel().Timer2->isActive()) << "no slide-out";
-    EXPECT_EQ(panel().FMenuNo, 3);
+    EXPECT_EQ(panel().MenuNo(), 3);
     EXPECT_EQ(panel().Top(), 1) << "a step of 100 brings it to rest at once";
     EXPECT_EQ(panel().Left(), 600);
     EXPECT_EQ(panel().ListBox1->rows(), (std::vector<std::string>{"Three", "Tree", "Thee"}));
@@ -123,10 +123,9 @@ TEST_F(StripTest, TheKeyTwoSetsMenuTwoAndTheMiddleOfTheScreen) {
         platform.width = width;
         panel().Close();
         char key = '2';
-        panel().FMenuNo = 0;
         strip().FormKeyPress(key);
         EXPECT_EQ(key, '2') << "the key is left unchanged";
-        EXPECT_EQ(panel().FMenuNo, 2);
+        EXPECT_EQ(panel().MenuNo(), 2);
         EXPECT_EQ(panel().Left(), width / 2 - 100) << width;
     }
 }
@@ -134,7 +133,7 @@ TEST_F(StripTest, TheKeyTwoSetsMenuTwoAndTheMiddleOfTheScreen) {
 TEST_F(StripTest, OtherKeysShowNothing) {
     for (const char key : {'a', '0', '4', ' '}) {
         QTest::keyClick(&strip(), key);
-        EXPECT_EQ(panel().FMenuNo, 0) << key;
+        EXPECT_EQ(panel().MenuNo(), 0) << key;
         EXPECT_FALSE(panel().isVisible()) << key;
     }
 }
@@ -147,7 +146,7 @@ TEST_F(StripTest, AnotherKeyWhileAMenuShowsLeavesItsNumberAndTheNextEditGoesToIt
     ASSERT_TRUE(slideToRest());
     for (const char key : {'a', '0', '4', ' ', '+', '_'}) {
         QTest::keyClick(&strip(), key);
-        EXPECT_EQ(panel().FMenuNo, 2) << key;
+        EXPECT_EQ(panel().MenuNo(), 2) << key;
         EXPECT_TRUE(panel().isVisible()) << key;
         EXPECT_EQ(panel().Top(), 1) << key;
     }
@@ -167,7 +166,7 @@ TEST_F(StripTest, AKeyWhileAMenuShowsClosesItAndDropsTheNewOne) {
     showMenu(1, 100);
     ASSERT_TRUE(slideToRest());
     QTest::keyClick(&strip(), '3');
-    EXPECT_EQ(panel().FMenuNo, 3);
+    EXPECT_EQ(panel().MenuNo(), 3);
     EXPECT_EQ(panel().ListBox1->rowCount(), 3) << "menu 3 was loaded, not kept under a new number";
     EXPECT_EQ(panel().Left(), 412);
 }
@@ -178,7 +177,7 @@ TEST_F(StripTest, LosingActivationRollsTheIdlePanelAwayAndRunsNothing) {
     about().Show();
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_TRUE(panel().Timer2->isActive());
-    EXPECT_EQ(panel().FCommand, "");
+    EXPECT_EQ(panel().Command(), "");
     EXPECT_FALSE(about().isVisible());
     ASSERT_TRUE(slideOut());
     EXPECT_FALSE(panel().isVisible());
@@ -189,8 +188,10 @@ TEST_F(StripTest, LosingActivationWhileTheKeyHandlerRunsLeavesThePanelInPlace) {
     showMenu(3, 500);
     ASSERT_TRUE(slideToRest());
     about().Show();
-    panel().FBusy = true;  // as inside one of the key handler's dialogs
-    strip().AppDeactivate();
+    // The loss comes while the key handler's first dialog is open.
+    platform.whileAsked = [&] { strip().AppDeactivate(); };
+    platform.cancel("Text in menu:");
+    typeChar('=');
     EXPECT_FALSE(panel().Timer2->isActive());
     EXPECT_TRUE(panel().isVisible());
     EXPECT_EQ(panel().Top(), 1);
