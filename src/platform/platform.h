@@ -17,6 +17,15 @@ namespace quorel {
 // The show command the launcher hands to winExec, as the old API had it.
 inline constexpr int SW_SHOW = 5;
 
+// What became of a launch: started when the code is above 31 (the old API's
+// rule); otherwise the reason says why, naming the program as it was given
+// ("gnome-calculator was not found").
+struct LaunchResult {
+    int code = 0;
+    std::string reason;
+    bool started() const { return code > 31; }
+};
+
 // One instant of the clock, already written in the user's locale.
 struct LocalStamp {
     std::string date;      // the short date: "16/12/2026"
@@ -67,9 +76,9 @@ public:
 
     // --- launching ---
     // Starts a command line detached, its program in `startFolder` (the
-    // launcher's own directory stays as it is); a result above 31 means started.
-    virtual int winExec(const std::string& commandLine, int showCommand,
-                        const std::string& startFolder) = 0;
+    // launcher's own directory stays as it is).
+    virtual LaunchResult winExec(const std::string& commandLine, int showCommand,
+                                 const std::string& startFolder) = 0;
     // One line for the session's log (standard error).
     virtual void writeLog(const std::string& line) = 0;
 

@@ -44,7 +44,7 @@ public:
     std::string programPath() override { unused(); }
     std::string autostartDirectory() override { unused(); }
     void checkDirectory(const std::string&) override { unused(); }
-    int winExec(const std::string&, int, const std::string&) override { unused(); }
+    quorel::LaunchResult winExec(const std::string&, int, const std::string&) override { unused(); }
     void writeLog(const std::string&) override { unused(); }
     std::string homeDirectory() override { unused(); }
     std::optional<std::string> environmentVariable(const std::string&) override { unused(); }

@@ -60,13 +60,14 @@ bool FakePlatform::fileExists(const std::string& name) {
 std::string FakePlatform::programPath() { return program; }
 std::string FakePlatform::autostartDirectory() { return autostartDir; }
 
-int FakePlatform::winExec(const std::string& commandLine, int showCommand,
-                          const std::string& startFolder) {
+LaunchResult FakePlatform::winExec(const std::string& commandLine, int showCommand,
+                                   const std::string& startFolder) {
     char folder[PATH_MAX];
     launches.push_back(
         {commandLine, ::realpath(startFolder.c_str(), folder) ? folder : "", showCommand});
     if (launcher) return launcher(commandLine, startFolder);
-    return launchResult;
+    if (launchResult > 31) return {launchResult, {}};
+    return {launchResult, launchReason};
 }
 
 void FakePlatform::writeLog(const std::string& line) { logLines.push_back(line); }

@@ -39,10 +39,12 @@ public:
     void cancel(const std::string& prompt);
     // The next program picker chooses this file, or is cancelled with nothing.
     void pickFile(std::optional<std::string> path);
-    // Result of every following winExec (default 33: started).
+    // Result of every following winExec (default 33: started), and its
+    // reason when it is 31 or less.
     int launchResult = 33;
+    std::string launchReason = "the program was not found";
     // When set, winExec really launches through it (and returns its result).
-    std::function<int(const std::string& line, const std::string& startFolder)> launcher;
+    std::function<LaunchResult(const std::string& line, const std::string& startFolder)> launcher;
     // The home folder (where programs start; what ~ names); the Windows
     // directory unless a test sets another. Other variables and users come
     // from the test's own environment and password database.
@@ -88,8 +90,8 @@ public:
     bool fileExists(const std::string& name) override;
     std::string programPath() override;
     std::string autostartDirectory() override;
-    int winExec(const std::string& commandLine, int showCommand,
-                const std::string& startFolder) override;
+    LaunchResult winExec(const std::string& commandLine, int showCommand,
+                         const std::string& startFolder) override;
     void writeLog(const std::string& line) override;
     std::string homeDirectory() override;
     std::optional<std::string> environmentVariable(const std::string& name) override;

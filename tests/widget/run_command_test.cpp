@@ -269,7 +269,6 @@ TEST_P(RunCommandReadOnly, AMenuFileThatCannotBeWrittenStillLaunches) {
     ImmutableFile locked(c.symlinkIntoStore ? dir.file("store") : iniPath());
     if (!locked.ok()) GTEST_SKIP() << "this file system has no immutable flag";
 
-    testing::internal::CaptureStderr();
     pick(0);
     EXPECT_TRUE(platform.failures.empty()) << "the box must not hold the launch up";
     ASSERT_EQ(platform.launches.size(), 1u);
@@ -280,17 +279,15 @@ TEST_P(RunCommandReadOnly, AMenuFileThatCannotBeWrittenStillLaunches) {
     platform.launchResult = 2;  // a launch that fails still brings the panel back
     pick(1);
     QCoreApplication::processEvents();
-    const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_EQ(platform.launches.size(), 2u);
     EXPECT_EQ(platform.launches[1].commandLine, "WRITE");
     EXPECT_TRUE(panel().isVisible());
     EXPECT_EQ(platform.failures.size(), 1u) << "shown once per run";
-    EXPECT_NE(log.find("Unable to write to QUOREL.INI: the launch of \"CALC\" is not recorded\n"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("Unable to write to QUOREL.INI: the launch of \"WRITE\" is not recorded\n"),
-              std::string::npos)
-        << log;
+    EXPECT_EQ(platform.logLines,
+              (std::vector<std::string>{
+                  "quorel: Unable to write to QUOREL.INI: the launch of \"CALC\" is not recorded",
+                  "quorel: Unable to write to QUOREL.INI: the launch of \"WRITE\" is not recorded",
+                  "quorel: not started: WRITE: the program was not found"}));
     EXPECT_EQ(readFile(file), before);
 }
 

@@ -50,8 +50,8 @@ bool LinuxPlatform::fileExists(const std::string& name) { return os::fileExists(
 std::string LinuxPlatform::programPath() { return os::programPath(); }
 std::string LinuxPlatform::autostartDirectory() { return os::autostartDirectory(); }
 
-int LinuxPlatform::winExec(const std::string& commandLine, int /*showCommand*/,
-                           const std::string& startFolder) {
+LaunchResult LinuxPlatform::winExec(const std::string& commandLine, int /*showCommand*/,
+                                    const std::string& startFolder) {
     os::Launch launch = os::launchDetached(commandLine, startFolder);
     if (launch.exitWatch.get() >= 0) {
         children_.watch(std::move(launch.exitWatch));
@@ -60,7 +60,7 @@ int LinuxPlatform::winExec(const std::string& commandLine, int /*showCommand*/,
                  std::to_string(launch.pid) + ") cannot be watched: " +
                  std::strerror(launch.watchError) + "; it stays a zombie once it ends");
     }
-    return launch.code;
+    return {launch.code, std::move(launch.reason)};
 }
 
 void LinuxPlatform::writeLog(const std::string& line) {
@@ -145,7 +145,7 @@ bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& pr
 }
 
 std::optional<std::string> LinuxPlatform::openProgramFile() {
-    if (!programDialog_) programDialog_ = std::make_unique<ProgramFileDialog>();
+    if (!programDialog_) programDialog_ = std::make_unique<ProgramFileDialog>(homeDirectory());
     return programDialog_->choose();
 }
 

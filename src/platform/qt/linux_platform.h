@@ -29,8 +29,8 @@ public:
     bool fileExists(const std::string& name) override;
     std::string programPath() override;
     std::string autostartDirectory() override;
-    int winExec(const std::string& commandLine, int showCommand,
-                const std::string& startFolder) override;
+    LaunchResult winExec(const std::string& commandLine, int showCommand,
+                         const std::string& startFolder) override;
     void writeLog(const std::string& line) override;
     std::string homeDirectory() override;
     std::optional<std::string> environmentVariable(const std::string& name) override;

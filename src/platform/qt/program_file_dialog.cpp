@@ -5,8 +5,6 @@
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
 
-#include "platform/linux/system_services.h"
-
 namespace quorel {
 
 const QString ProgramFileDialog::kProgramsFilter = QStringLiteral("Executable Programs (*)");
@@ -40,7 +38,8 @@ private:
 
 }  // namespace
 
-ProgramFileDialog::ProgramFileDialog(QWidget* parent) : QFileDialog(parent) {
+ProgramFileDialog::ProgramFileDialog(const std::string& homeFolder, QWidget* parent)
+    : QFileDialog(parent) {
     setWindowTitle(QStringLiteral("Program to run"));
     // Our own dialog, so that the filter below applies.
     setOption(QFileDialog::DontUseNativeDialog, true);
@@ -49,7 +48,7 @@ ProgramFileDialog::ProgramFileDialog(QWidget* parent) : QFileDialog(parent) {
     // The file need not exist, its folder must.
     setFileMode(QFileDialog::AnyFile);
     // The first pick starts in the home folder; later ones where the last ended.
-    setDirectory(QString::fromStdString(os::homeDirectory()));
+    setDirectory(QString::fromStdString(homeFolder));
     setNameFilters({kProgramsFilter, kAllFilter});
     selectNameFilter(kProgramsFilter);
     auto* filter = new ProgramFilter(*this);

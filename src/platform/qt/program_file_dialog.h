@@ -18,7 +18,8 @@ public:
     static const QString kProgramsFilter;
     static const QString kAllFilter;
 
-    explicit ProgramFileDialog(QWidget* parent = nullptr);
+    // The first pick starts in `homeFolder`.
+    explicit ProgramFileDialog(const std::string& homeFolder, QWidget* parent = nullptr);
 
     // Runs the picker; the chosen file's full path, or nothing on Cancel.
     std::optional<std::string> choose();
