@@ -96,9 +96,6 @@ public:
     virtual void watchScreens(std::function<void()> changed) = 0;
     // Ends the event loop once the running handler has returned.
     virtual void requestEnd() = 0;
-    // The program is about to rest: memory it used on the way and no longer
-    // needs goes back to the system (platform/linux/idle_memory.h).
-    virtual void releaseIdleMemory() = 0;
 
     // --- dialogs (all modal) ---
     // The one-line input dialog: caption, prompt, a field of any length

@@ -54,7 +54,6 @@ public:
     quorel::ScreenPoint pointerPosition() override { unused(); }
     void watchScreens(std::function<void()>) override { unused(); }
     void requestEnd() override { unused(); }
-    void releaseIdleMemory() override { unused(); }
     bool inputQuery(const std::string&, const std::string&, std::string&) override { unused(); }
     std::optional<std::string> openProgramFile() override { unused(); }
     void showMessage(const std::string&) override { unused(); }

@@ -102,8 +102,6 @@ void FakePlatform::changeScreens(std::vector<ScreenArea> areas) {
 }
 void FakePlatform::requestEnd() { ++endRequests; }
 
-void FakePlatform::releaseIdleMemory() { ++memoryReleases; }
-
 bool FakePlatform::inputQuery(const std::string& caption, const std::string& prompt,
                               std::string& value) {
     dialogs.push_back({caption, prompt, value});

@@ -70,7 +70,6 @@ public:
     std::vector<std::string> messages;  // informative boxes
     int filePickers = 0;
     int endRequests = 0;
-    int memoryReleases = 0;  // releaseIdleMemory() calls
     std::vector<std::string> directoryChanges;
     std::vector<std::string> directoryChecks;  // checkDirectory() calls
     std::vector<std::string> logLines;         // lines for the session's log
@@ -101,7 +100,6 @@ public:
     ScreenPoint pointerPosition() override;
     void watchScreens(std::function<void()> changed) override;
     void requestEnd() override;
-    void releaseIdleMemory() override;
     bool inputQuery(const std::string& caption, const std::string& prompt,
                     std::string& value) override;
     std::optional<std::string> openProgramFile() override;

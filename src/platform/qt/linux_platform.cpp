@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/linux/idle_memory.h"
 #include "platform/linux/launcher.h"
 #include "platform/linux/system_services.h"
 #include "platform/qt/child_reaper.h"
@@ -156,7 +155,5 @@ void LinuxPlatform::showMessage(const std::string& text) {
 void LinuxPlatform::showFailure(const std::string& message) {
     messageBox(QMessageBox::Critical, message);
 }
-
-void LinuxPlatform::releaseIdleMemory() { os::releaseIdleMemory(); }
 
 }  // namespace quorel

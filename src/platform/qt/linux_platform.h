@@ -45,7 +45,6 @@ public:
     std::optional<std::string> openProgramFile() override;
     void showMessage(const std::string& text) override;
     void showFailure(const std::string& message) override;
-    void releaseIdleMemory() override;
 
 private:
     void followScreen(QScreen* screen);
