@@ -1,5 +1,7 @@
 #include "strip/start_up/start_up_entry.h"
 
+#include <sys/stat.h>
+
 #include <exception>
 #include <string>
 
@@ -35,13 +37,19 @@ void writeLoadLine(const std::string& windowsDir, const std::string& programPath
 // through the desktop's start-up settings, is kept. An entry that cannot be
 // read may hold just that, so it is never replaced; one that would come out
 // the same is not written.
+//
+// An entry that is a symbolic link (to the installed quorel.desktop, say) is
+// the user's own way of starting the program: it is left as it is, and
+// nothing is written through it.
 void writeAutostartEntry(const std::string& autostartDir, const std::string& programPath) {
+    const std::string path = autostartDir + "/" + kAutostartFileName;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return;
     try {
         os::makeDirectories(autostartDir);
     } catch (const Failure&) {
         throw WriteFailure(kAutostartFileName);
     }
-    const std::string path = autostartDir + "/" + kAutostartFileName;
     const FileSnapshot existing = readSnapshot(path);
     if (existing.unreadable) throw WriteFailure(kAutostartFileName);
     const std::string text = autostartEntryText(programPath, autostartSwitchesOf(existing.bytes));
