@@ -121,8 +121,11 @@ void TUserForm::RunCommand() {
         Show();
     } else if (const LaunchResult result = system.winExec(FCommand, SW_SHOW, folder);
                !result.started()) {
-        // Not started: the panel comes back where it was, with no message.
+        // Not started: the panel comes back where it was, with no box; the
+        // desktop tells the user why, in a notification that takes no keyboard.
         logNotStarted(system, FCommand, result.reason);
+        system.notify((commandText_.empty() ? FCommand : commandText_) + " could not be started",
+                      result.reason);
         setLeft(Left() + Width() / 2);
         Show();
     }

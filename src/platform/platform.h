@@ -81,6 +81,10 @@ public:
                                  const std::string& startFolder) = 0;
     // One line for the session's log (standard error).
     virtual void writeLog(const std::string& line) = 0;
+    // One desktop notification from the program, sent without waiting for
+    // an answer: how a failed start is told without taking the keyboard.
+    // Nothing happens when the session has no notification service.
+    virtual void notify(const std::string& summary, const std::string& body) = 0;
 
     // --- clock and locale ---
     virtual LocalStamp now() = 0;

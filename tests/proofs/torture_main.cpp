@@ -46,6 +46,7 @@ public:
     void checkDirectory(const std::string&) override { unused(); }
     quorel::LaunchResult winExec(const std::string&, int, const std::string&) override { unused(); }
     void writeLog(const std::string&) override { unused(); }
+    void notify(const std::string&, const std::string&) override { unused(); }
     std::string homeDirectory() override { unused(); }
     std::optional<std::string> environmentVariable(const std::string&) override { unused(); }
     std::optional<std::string> homeOfUser(const std::string&) override { unused(); }

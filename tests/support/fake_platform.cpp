@@ -71,6 +71,9 @@ LaunchResult FakePlatform::winExec(const std::string& commandLine, int showComma
 }
 
 void FakePlatform::writeLog(const std::string& line) { logLines.push_back(line); }
+void FakePlatform::notify(const std::string& summary, const std::string& body) {
+    notifications.push_back({summary, body});
+}
 
 std::string FakePlatform::homeDirectory() { return home; }
 

@@ -22,6 +22,12 @@ struct DialogShown {
     std::string initialValue;
 };
 
+struct Notification {
+    std::string summary;
+    std::string body;
+    friend bool operator==(const Notification&, const Notification&) = default;
+};
+
 struct Launch {
     std::string commandLine;
     std::string startFolder;  // as the program's getcwd() names it
@@ -73,6 +79,7 @@ public:
     std::vector<std::string> directoryChanges;
     std::vector<std::string> directoryChecks;  // checkDirectory() calls
     std::vector<std::string> logLines;         // lines for the session's log
+    std::vector<Notification> notifications;
 
     // Forgets what was recorded, for the next case of a test that runs
     // several: dialogs, launches, messages, pickers, end requests, directory
@@ -92,6 +99,7 @@ public:
     LaunchResult winExec(const std::string& commandLine, int showCommand,
                          const std::string& startFolder) override;
     void writeLog(const std::string& line) override;
+    void notify(const std::string& summary, const std::string& body) override;
     std::string homeDirectory() override;
     std::optional<std::string> environmentVariable(const std::string& name) override;
     std::optional<std::string> homeOfUser(const std::string& user) override;

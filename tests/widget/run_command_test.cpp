@@ -206,6 +206,34 @@ TEST_F(RunCommandTest, AFailedLaunchBringsThePanelBackWhereItWas) {
     EXPECT_EQ(panel().geometry().top(), atRest.top());
 }
 
+// A start that fails is told without a box: one notification naming the
+// entry and the reason, beside the line of the log; a start that succeeds,
+// and a line that cannot be read (its box says why), send none.
+TEST_F(RunCommandTest, AFailedStartIsToldByOneNotificationNamingTheEntry) {
+    writeIni(kOptionsToday + menuSectionText(1, {{"Calculator", "gnome-calculator"},
+                                                 {"Clock", "xclock"},
+                                                 {"Broken", "touch 'x"}}));
+    platform.launchResult = 2;
+    platform.launchReason = "gnome-calculator was not found";
+    pick(0);
+    EXPECT_EQ(platform.notifications,
+              (std::vector<Notification>{
+                  {"Calculator could not be started", "gnome-calculator was not found"}}));
+    EXPECT_EQ(platform.logLines,
+              std::vector<std::string>{"quorel: not started: gnome-calculator: gnome-calculator "
+                                       "was not found"});
+    EXPECT_TRUE(platform.failures.empty()) << "a box was shown";
+    ASSERT_TRUE(panel().isVisible()) << "the panel comes back";
+
+    platform.notifications.clear();
+    platform.launchResult = 33;
+    panel().Close();
+    pick(1);
+    pick(2);
+    EXPECT_EQ(platform.notifications, std::vector<Notification>{});
+    EXPECT_EQ(platform.failures.size(), 1u) << "the unreadable line's box";
+}
+
 TEST_F(RunCommandTest, AFailedLaunchAtTheScreensEdgeComesBackThere) {
     platform.launchResult = 0;
     writeMenu(kOptionsToday, {"NOSUCHPROGRAM"});

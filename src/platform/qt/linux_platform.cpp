@@ -18,6 +18,7 @@
 #include "platform/qt/child_reaper.h"
 #include "platform/qt/input_query_dialog.h"
 #include "platform/qt/local_stamp.h"
+#include "platform/qt/notification.h"
 #include "platform/qt/program_file_dialog.h"
 #include "platform/x11/focus_return.h"
 
@@ -65,6 +66,10 @@ LaunchResult LinuxPlatform::winExec(const std::string& commandLine, int /*showCo
 void LinuxPlatform::writeLog(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
+}
+
+void LinuxPlatform::notify(const std::string& summary, const std::string& body) {
+    sendNotification(QString::fromStdString(summary), QString::fromStdString(body));
 }
 
 std::string LinuxPlatform::homeDirectory() { return os::ProcessEnvironment().homeDirectory(); }

@@ -32,6 +32,7 @@ public:
     LaunchResult winExec(const std::string& commandLine, int showCommand,
                          const std::string& startFolder) override;
     void writeLog(const std::string& line) override;
+    void notify(const std::string& summary, const std::string& body) override;
     std::string homeDirectory() override;
     std::optional<std::string> environmentVariable(const std::string& name) override;
     std::optional<std::string> homeOfUser(const std::string& user) override;
