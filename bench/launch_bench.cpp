@@ -29,7 +29,7 @@ void launchLine(benchmark::State& state, const std::string& line) {
     std::memset(resident.get(), 1, size);
     benchmark::DoNotOptimize(resident.get());
     for (auto _ : state) {
-        const os::Launch launch = os::launchDetached(line);
+        const os::Launch launch = os::launchDetached(line, "/");
         state.PauseTiming();
         if (launch.code != os::kLaunchStarted) state.SkipWithError("not started");
         reap(launch);

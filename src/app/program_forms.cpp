@@ -90,7 +90,6 @@ void ProgramForms::releaseAboutForm() {
     if (!aboutForm_ || aboutForm_->isVisible()) return;
     AboutForm = nullptr;
     aboutForm_.reset();
-    platform_.releaseIdleMemory();
 }
 
 void ProgramForms::completeStart() {

@@ -58,6 +58,7 @@ void TUserForm::Timer2Timer() {
 
 void TUserForm::RollUp(const std::string& command) {
     FCommand = command;
+    commandText_.clear();
     runEachFrame(*this, *Timer2, true);
 }
 

@@ -31,6 +31,7 @@ void TUserForm::RunSelected() {
     const int row = ListBox1->ItemIndex();
     // With no row selected there is nothing to run; the panel still leaves.
     RollUp(row < 0 ? std::string() : ListBox2->text(row));
+    if (row >= 0) commandText_ = ListBox1->text(row);
 }
 
 }  // namespace quorel

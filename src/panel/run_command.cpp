@@ -2,7 +2,6 @@
 #include <QTimer>
 
 #include <cctype>
-#include <cstdio>
 #include <string>
 #include <unordered_set>
 
@@ -12,7 +11,6 @@
 #include "panel/user_form.h"
 #include "platform/exception_guard.h"
 #include "platform/failure.h"
-#include "platform/linux/launcher.h"
 #include "platform/platform.h"
 
 namespace quorel {
@@ -63,8 +61,8 @@ std::string startFolder(Platform& system, const std::string& command,
 // Told once per run in a box, after the launch (the box's own event loop must
 // not hold it up), and at every launch on standard error, for the session's log.
 void TUserForm::ReportUnrecordedLaunch(const std::string& message) {
-    std::fprintf(stderr, "quorel: %s: the launch of \"%s\" is not recorded\n", message.c_str(),
-                 FCommand.c_str());
+    platform().writeLog("quorel: " + message + ": the launch of \"" + FCommand +
+                        "\" is not recorded");
     if (recordFailureShown_) return;
     recordFailureShown_ = true;
     QTimer::singleShot(0, this, [this, shown = withFullStop(message)] {
@@ -121,9 +119,13 @@ void TUserForm::RunCommand() {
         system.showFailure(withFullStop(*program.fault));
         setLeft(Left() + Width() / 2);
         Show();
-    } else if (const int result = system.winExec(FCommand, SW_SHOW, folder); result <= 31) {
-        // Not started: the panel comes back where it was, with no message.
-        logNotStarted(system, FCommand, os::launchFailureReason(result));
+    } else if (const LaunchResult result = system.winExec(FCommand, SW_SHOW, folder);
+               !result.started()) {
+        // Not started: the panel comes back where it was, with no box; the
+        // desktop tells the user why, in a notification that takes no keyboard.
+        logNotStarted(system, FCommand, result.reason);
+        system.notify((commandText_.empty() ? FCommand : commandText_) + " could not be started",
+                      result.reason);
         setLeft(Left() + Width() / 2);
         Show();
     }

@@ -189,9 +189,6 @@ void TUserForm::Close() {
         focusHome_->activateWindow();
         focus_.handedTo(*focusHome_);
     }
-    // The program rests until the next trigger; what the showing used at its
-    // deepest (the first one loads the fonts) goes back.
-    platform_.releaseIdleMemory();
 }
 
 void TUserForm::CheckIniFile() { checkIniFile(platform_, FWinDir); }

@@ -220,6 +220,7 @@ private:
     ScreenArea screen_;
     QWidget* focusHome_ = nullptr;
     bool awaitsActivation_ = false;
+    std::string commandText_;          // the text of the entry FCommand came from; empty: none
     bool recordFailureShown_ = false;  // the box of an unrecorded launch, once per run
 };
 

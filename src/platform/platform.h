@@ -18,6 +18,15 @@ namespace quorel {
 // The show command the launcher hands to winExec, as the old API had it.
 inline constexpr int SW_SHOW = 5;
 
+// What became of a launch: started when the code is above 31 (the old API's
+// rule); otherwise the reason says why, naming the program as it was given
+// ("gnome-calculator was not found").
+struct LaunchResult {
+    int code = 0;
+    std::string reason;
+    bool started() const { return code > 31; }
+};
+
 // One instant of the clock, already written in the user's locale.
 struct LocalStamp {
     std::string date;      // the short date: "16/12/2026"
@@ -68,11 +77,15 @@ public:
 
     // --- launching ---
     // Starts a command line detached, its program in `startFolder` (the
-    // launcher's own directory stays as it is); a result above 31 means started.
-    virtual int winExec(const std::string& commandLine, int showCommand,
-                        const std::string& startFolder) = 0;
+    // launcher's own directory stays as it is).
+    virtual LaunchResult winExec(const std::string& commandLine, int showCommand,
+                                 const std::string& startFolder) = 0;
     // One line for the session's log (standard error).
     virtual void writeLog(const std::string& line) = 0;
+    // One desktop notification from the program, sent without waiting for
+    // an answer: how a failed start is told without taking the keyboard.
+    // Nothing happens when the session has no notification service.
+    virtual void notify(const std::string& summary, const std::string& body) = 0;
 
     // --- clock and locale ---
     virtual LocalStamp now() = 0;
@@ -88,9 +101,6 @@ public:
     virtual void watchScreens(std::function<void()> changed) = 0;
     // Ends the event loop once the running handler has returned.
     virtual void requestEnd() = 0;
-    // The program is about to rest: memory it used on the way and no longer
-    // needs goes back to the system (platform/linux/idle_memory.h).
-    virtual void releaseIdleMemory() = 0;
 
     // --- the desktop's applications ---
     // The installed applications that serve the roles of a new menu file's

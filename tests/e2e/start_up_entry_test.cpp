@@ -82,6 +82,33 @@ TEST_F(StartUpEntry, FirstStartWritesTheLoadLineAndTheAutostartEntry) {
     EXPECT_EQ(validation.output + validation.errors, "") << "desktop-file-validate complains";
 }
 
+// An autostart entry that is a symbolic link, as a user makes one to the
+// installed menu entry, is the user's: the program leaves it and its target
+// as they are and shows no box; the load line is written as at every start.
+TEST_F(StartUpEntry, ALinkedAutostartEntryIsLeftAloneAndNoBoxIsShown) {
+    const std::string bytes = "[Desktop Entry]\nType=Application\nName=Quorel\nExec=quorel\n";
+    std::string installed;
+    ASSERT_NO_FATAL_FAILURE(start(QuorelOptions().preparedBy([&](const std::string& home) {
+        std::filesystem::create_directories(home + "/.local/share/applications");
+        installed = home + "/.local/share/applications/quorel.desktop";
+        test::writeFile(installed, bytes);
+        std::filesystem::create_directories(home + "/.config/autostart");
+        std::filesystem::create_symlink(installed, home + "/.config/autostart/quorel.desktop");
+    })));
+
+    const std::string expectedWinIni = "[WINDOWS]\r\nLoad=" + programPath() + "\r\n";
+    EXPECT_TRUE(waitFor([&] { return quorel_->readConfigFile("WIN.INI") == expectedWinIni; }))
+        << quorel_->readConfigFile("WIN.INI") << quorel_->log();
+    const auto boxShown = [&] {
+        const auto windows = findWindows(*x_, "Quorel");
+        return windows.size() > 1;  // the strip, and a box captioned as it is
+    };
+    EXPECT_FALSE(waitFor(boxShown, 1500ms)) << "a box was shown\n" << quorel_->log();
+    EXPECT_TRUE(std::filesystem::is_symlink(autostartEntry()));
+    EXPECT_EQ(std::filesystem::read_symlink(autostartEntry()).string(), installed);
+    EXPECT_EQ(test::readFile(installed), bytes) << "the installed entry was overwritten";
+}
+
 // Either switch off: the program starts, shows its About box (the start-up
 // step after the entry has run), and has touched neither WIN.INI nor the
 // autostart directory.

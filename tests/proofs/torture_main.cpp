@@ -44,8 +44,9 @@ public:
     std::string programPath() override { unused(); }
     std::string autostartDirectory() override { unused(); }
     void checkDirectory(const std::string&) override { unused(); }
-    int winExec(const std::string&, int, const std::string&) override { unused(); }
+    quorel::LaunchResult winExec(const std::string&, int, const std::string&) override { unused(); }
     void writeLog(const std::string&) override { unused(); }
+    void notify(const std::string&, const std::string&) override { unused(); }
     std::string homeDirectory() override { unused(); }
     std::optional<std::string> environmentVariable(const std::string&) override { unused(); }
     std::optional<std::string> homeOfUser(const std::string&) override { unused(); }
@@ -54,7 +55,6 @@ public:
     quorel::ScreenPoint pointerPosition() override { unused(); }
     void watchScreens(std::function<void()>) override { unused(); }
     void requestEnd() override { unused(); }
-    void releaseIdleMemory() override { unused(); }
     bool inputQuery(const std::string&, const std::string&, std::string&) override { unused(); }
     std::optional<std::string> openProgramFile() override { unused(); }
     void showMessage(const std::string&) override { unused(); }

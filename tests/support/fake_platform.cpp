@@ -60,16 +60,20 @@ bool FakePlatform::fileExists(const std::string& name) {
 std::string FakePlatform::programPath() { return program; }
 std::string FakePlatform::autostartDirectory() { return autostartDir; }
 
-int FakePlatform::winExec(const std::string& commandLine, int showCommand,
-                          const std::string& startFolder) {
+LaunchResult FakePlatform::winExec(const std::string& commandLine, int showCommand,
+                                   const std::string& startFolder) {
     char folder[PATH_MAX];
     launches.push_back(
         {commandLine, ::realpath(startFolder.c_str(), folder) ? folder : "", showCommand});
     if (launcher) return launcher(commandLine, startFolder);
-    return launchResult;
+    if (launchResult > 31) return {launchResult, {}};
+    return {launchResult, launchReason};
 }
 
 void FakePlatform::writeLog(const std::string& line) { logLines.push_back(line); }
+void FakePlatform::notify(const std::string& summary, const std::string& body) {
+    notifications.push_back({summary, body});
+}
 
 std::string FakePlatform::homeDirectory() { return home; }
 
@@ -100,8 +104,6 @@ void FakePlatform::changeScreens(std::vector<ScreenArea> areas) {
     if (screensChanged_) screensChanged_();
 }
 void FakePlatform::requestEnd() { ++endRequests; }
-
-void FakePlatform::releaseIdleMemory() { ++memoryReleases; }
 
 bool FakePlatform::inputQuery(const std::string& caption, const std::string& prompt,
                               std::string& value) {

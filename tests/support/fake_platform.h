@@ -22,6 +22,12 @@ struct DialogShown {
     std::string initialValue;
 };
 
+struct Notification {
+    std::string summary;
+    std::string body;
+    friend bool operator==(const Notification&, const Notification&) = default;
+};
+
 struct Launch {
     std::string commandLine;
     std::string startFolder;  // as the program's getcwd() names it
@@ -42,10 +48,12 @@ public:
     std::function<void()> whileAsked;
     // The next program picker chooses this file, or is cancelled with nothing.
     void pickFile(std::optional<std::string> path);
-    // Result of every following winExec (default 33: started).
+    // Result of every following winExec (default 33: started), and its
+    // reason when it is 31 or less.
     int launchResult = 33;
+    std::string launchReason = "the program was not found";
     // When set, winExec really launches through it (and returns its result).
-    std::function<int(const std::string& line, const std::string& startFolder)> launcher;
+    std::function<LaunchResult(const std::string& line, const std::string& startFolder)> launcher;
     // The home folder (where programs start; what ~ names); the Windows
     // directory unless a test sets another. Other variables and users come
     // from the test's own environment and password database.
@@ -75,10 +83,10 @@ public:
     std::vector<std::string> messages;  // informative boxes
     int filePickers = 0;
     int endRequests = 0;
-    int memoryReleases = 0;  // releaseIdleMemory() calls
     std::vector<std::string> directoryChanges;
     std::vector<std::string> directoryChecks;  // checkDirectory() calls
     std::vector<std::string> logLines;         // lines for the session's log
+    std::vector<Notification> notifications;
 
     // Forgets what was recorded, for the next case of a test that runs
     // several: dialogs, launches, messages, pickers, end requests, directory
@@ -95,9 +103,10 @@ public:
     bool fileExists(const std::string& name) override;
     std::string programPath() override;
     std::string autostartDirectory() override;
-    int winExec(const std::string& commandLine, int showCommand,
-                const std::string& startFolder) override;
+    LaunchResult winExec(const std::string& commandLine, int showCommand,
+                         const std::string& startFolder) override;
     void writeLog(const std::string& line) override;
+    void notify(const std::string& summary, const std::string& body) override;
     std::string homeDirectory() override;
     std::optional<std::string> environmentVariable(const std::string& name) override;
     std::optional<std::string> homeOfUser(const std::string& user) override;
@@ -106,7 +115,6 @@ public:
     ScreenPoint pointerPosition() override;
     void watchScreens(std::function<void()> changed) override;
     void requestEnd() override;
-    void releaseIdleMemory() override;
     bool inputQuery(const std::string& caption, const std::string& prompt,
                     std::string& value) override;
     bool inputCommandQuery(const std::string& caption, const std::string& prompt,

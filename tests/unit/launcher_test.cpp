@@ -195,6 +195,20 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"touch ran; echo " + std::string(200000, 'x'), kLaunchOutOfResources}),
     [](const auto& row) { return test::paramName(row.param.line.substr(0, 40), true); });
 
+TEST_F(Launcher, ALineNotStartedSaysWhyNamingTheProgramAsTheLineNamesIt) {
+    writeFile(dir_.file("plain"), "touch ran\n");
+    ::chmod(dir_.file("plain").c_str(), 0644);
+    writeFile(dir_.file("garbage"), std::string("\x01\x02\x03\x04 not a program", 21));
+    ::chmod(dir_.file("garbage").c_str(), 0755);
+    for (const auto& [line, reason] :
+         {std::pair{"no-such-program-of-quorel ran", "no-such-program-of-quorel was not found"},
+          std::pair{"./plain", "./plain cannot be run: Permission denied"},
+          std::pair{"./garbage x", "./garbage cannot be run: Exec format error"},
+          std::pair{"touch \"ran", "The command line has an unbalanced quote"}}) {
+        EXPECT_EQ(launchDetached(line, dir_.path()).reason, reason) << line;
+    }
+}
+
 TEST_F(Launcher, ChildHasOnlyItsStandardDescriptorsAndItsOwnSession) {
     // A descriptor without close-on-exec, as a toolkit leaves them.
     const int leaked = ::open("/dev/null", O_RDONLY);

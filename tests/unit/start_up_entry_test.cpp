@@ -22,6 +22,7 @@
 #include "strip/rules/autostart_entry.h"
 #include "support/fake_platform.h"
 #include "support/immutable_file.h"
+#include "support/param_name.h"
 
 namespace quorel {
 namespace {
@@ -342,6 +343,43 @@ TEST_F(StartUpEntry, AnUnwritableAutostartFolderIsReportedAndTheLoadLineStillWri
     EXPECT_EQ(platform.failures, std::vector<std::string>{"Unable to write to quorel.desktop."});
     EXPECT_EQ(loadLine(), "/opt/tools/QUOREL.EXE");
 }
+
+// A linked autostart entry is the user's own way of starting the program: it
+// stays as it is, nothing is written through it and nothing is shown; the
+// load line is written all the same.
+struct LinkedEntryCase {
+    const char* rule;
+    bool targetExists;
+};
+
+class LinkedAutostartEntry : public StartUpEntry,
+                             public ::testing::WithParamInterface<LinkedEntryCase> {};
+
+TEST_P(LinkedAutostartEntry, IsLeftAloneAndTheLoadLineStillWritten) {
+    const std::string installed = dir.file("applications/quorel.desktop");
+    const std::string bytes = "[Desktop Entry]\nType=Application\nName=Quorel\nExec=quorel\n";
+    std::filesystem::create_directories(dir.file("applications"));
+    std::filesystem::create_directories(platform.autostartDir);
+    if (GetParam().targetExists) writeFile(installed, bytes);
+    std::filesystem::create_symlink(installed, entryFile());
+
+    guarded(platform, [&] { updateLoadLine(platform); });
+
+    EXPECT_EQ(platform.failures, std::vector<std::string>{});
+    EXPECT_TRUE(std::filesystem::is_symlink(entryFile()));
+    EXPECT_EQ(std::filesystem::read_symlink(entryFile()).string(), installed);
+    if (GetParam().targetExists)
+        EXPECT_EQ(readFile(installed), bytes) << "the installed entry was written through the link";
+    else
+        EXPECT_FALSE(exists(installed)) << "the link's target was made";
+    EXPECT_EQ(test::entriesOf(platform.autostartDir), std::vector<std::string>{"quorel.desktop"});
+    EXPECT_EQ(loadLine(), "/opt/tools/QUOREL.EXE");
+}
+
+INSTANTIATE_TEST_SUITE_P(, LinkedAutostartEntry,
+                         ::testing::Values(LinkedEntryCase{"a link to the installed entry", true},
+                                           LinkedEntryCase{"a link to nothing", false}),
+                         [](const auto& row) { return test::paramName(row.param.rule); });
 
 }  // namespace
 }  // namespace quorel

@@ -58,7 +58,7 @@ protected:
         platform.launcher = [this](const std::string& line, const std::string& folder) {
             os::Launch launch = os::launchDetached(line, folder);
             if (launch.exitWatch.get() >= 0) children_.watch(std::move(launch.exitWatch));
-            return launch.code;
+            return LaunchResult{launch.code, launch.reason};
         };
 
         for (const char* folder : {"bin", "tools", "my tools", "work", "docs", "pbin",
@@ -330,8 +330,9 @@ TEST_F(CommandLines, AFailedStartIsLoggedWithItsReasonAndShowsNoBox) {
         std::string reason;
     };
     for (const Case& c :
-         {Case{"no-such-program-of-quorel x", "not found"},
-          Case{h("%H/plain"), "permission denied"}, Case{"~/nowhere/prog", "not found"}}) {
+         {Case{"no-such-program-of-quorel x", "no-such-program-of-quorel was not found"},
+          Case{h("%H/plain"), h("%H/plain cannot be run: Permission denied")},
+          Case{"~/nowhere/prog", "not found"}}) {
         SCOPED_TRACE(c.command);
         platform.logLines.clear();
         writeIni(kOptionsToday + menuSectionText(1, {{"E0", c.command}}));

@@ -31,7 +31,7 @@ std::vector<pid_t> children() {
 TEST(LinuxPlatformLaunch, AStartedProgramIsReapedByTheEventLoopOnceItEnds) {
     ASSERT_EQ(children(), std::vector<pid_t>{});
     LinuxPlatform platform;
-    ASSERT_GT(platform.winExec("sleep 0.3", SW_SHOW, "/"), 31);
+    ASSERT_TRUE(platform.winExec("sleep 0.3", SW_SHOW, "/").started());
     ASSERT_EQ(children().size(), 1u) << "the program is the launcher's child while it runs";
     EXPECT_TRUE(QTest::qWaitFor([] { return children().empty(); }, 5000))
         << "a child is left, zombie or not";
@@ -45,9 +45,10 @@ TEST(LinuxPlatformLaunch, TheProgramStartsInItsFolderAndTheLauncherStaysInItsOwn
     LinuxPlatform platform;
     const std::string folder = programs.file("medium");
     platform.checkDirectory(folder);
-    ASSERT_GT(platform.winExec("sh -c 'pwd > ../where.part && mv ../where.part ../where'", SW_SHOW,
-                               folder),
-              31);
+    ASSERT_TRUE(
+        platform
+            .winExec("sh -c 'pwd > ../where.part && mv ../where.part ../where'", SW_SHOW, folder)
+            .started());
     EXPECT_TRUE(waitFor([&] { return exists(programs.file("where")); }));
     EXPECT_EQ(readFile(programs.file("where")), folder + "\n");
     EXPECT_EQ(std::filesystem::read_symlink("/proc/self/cwd").string(), own.path());

@@ -159,7 +159,7 @@ TEST(ProgramFileDialogTest, ListsProgramsOrEverything) {
     writeFile(dir.file("OLD.EXE"), "");
     ::mkdir(dir.file("bin").c_str(), 0755);
 
-    ProgramFileDialog dialog;
+    ProgramFileDialog dialog(dir.path());
     EXPECT_EQ(dialog.windowTitle(), "Program to run");
     EXPECT_EQ(dialog.nameFilters(),
               (QStringList{ProgramFileDialog::kProgramsFilter, ProgramFileDialog::kAllFilter}));
@@ -178,10 +178,7 @@ TEST(ProgramFileDialogTest, OpensInTheHomeFolderThenWhereTheLastPickEnded) {
     TempDir elsewhere;
     writeFile(elsewhere.file("tool"), "#!/bin/sh\n");
     ::chmod(elsewhere.file("tool").c_str(), 0755);
-    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    ::setenv("HOME", home.path().c_str(), 1);
-    ProgramFileDialog dialog;
-    ::setenv("HOME", savedHome.c_str(), 1);
+    ProgramFileDialog dialog(home.path());
 
     QString openedIn;
     QTimer::singleShot(0, &dialog, [&] {

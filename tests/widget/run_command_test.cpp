@@ -206,6 +206,34 @@ TEST_F(RunCommandTest, AFailedLaunchBringsThePanelBackWhereItWas) {
     EXPECT_EQ(panel().geometry().top(), atRest.top());
 }
 
+// A start that fails is told without a box: one notification naming the
+// entry and the reason, beside the line of the log; a start that succeeds,
+// and a line that cannot be read (its box says why), send none.
+TEST_F(RunCommandTest, AFailedStartIsToldByOneNotificationNamingTheEntry) {
+    writeIni(kOptionsToday + menuSectionText(1, {{"Calculator", "gnome-calculator"},
+                                                 {"Clock", "xclock"},
+                                                 {"Broken", "touch 'x"}}));
+    platform.launchResult = 2;
+    platform.launchReason = "gnome-calculator was not found";
+    pick(0);
+    EXPECT_EQ(platform.notifications,
+              (std::vector<Notification>{
+                  {"Calculator could not be started", "gnome-calculator was not found"}}));
+    EXPECT_EQ(platform.logLines,
+              std::vector<std::string>{"quorel: not started: gnome-calculator: gnome-calculator "
+                                       "was not found"});
+    EXPECT_TRUE(platform.failures.empty()) << "a box was shown";
+    ASSERT_TRUE(panel().isVisible()) << "the panel comes back";
+
+    platform.notifications.clear();
+    platform.launchResult = 33;
+    panel().Close();
+    pick(1);
+    pick(2);
+    EXPECT_EQ(platform.notifications, std::vector<Notification>{});
+    EXPECT_EQ(platform.failures.size(), 1u) << "the unreadable line's box";
+}
+
 TEST_F(RunCommandTest, AFailedLaunchAtTheScreensEdgeComesBackThere) {
     platform.launchResult = 0;
     writeMenu(kOptionsToday, {"NOSUCHPROGRAM"});
@@ -269,7 +297,6 @@ TEST_P(RunCommandReadOnly, AMenuFileThatCannotBeWrittenStillLaunches) {
     ImmutableFile locked(c.symlinkIntoStore ? dir.file("store") : iniPath());
     if (!locked.ok()) GTEST_SKIP() << "this file system has no immutable flag";
 
-    testing::internal::CaptureStderr();
     pick(0);
     EXPECT_TRUE(platform.failures.empty()) << "the box must not hold the launch up";
     ASSERT_EQ(platform.launches.size(), 1u);
@@ -280,17 +307,15 @@ TEST_P(RunCommandReadOnly, AMenuFileThatCannotBeWrittenStillLaunches) {
     platform.launchResult = 2;  // a launch that fails still brings the panel back
     pick(1);
     QCoreApplication::processEvents();
-    const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_EQ(platform.launches.size(), 2u);
     EXPECT_EQ(platform.launches[1].commandLine, "WRITE");
     EXPECT_TRUE(panel().isVisible());
     EXPECT_EQ(platform.failures.size(), 1u) << "shown once per run";
-    EXPECT_NE(log.find("Unable to write to QUOREL.INI: the launch of \"CALC\" is not recorded\n"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("Unable to write to QUOREL.INI: the launch of \"WRITE\" is not recorded\n"),
-              std::string::npos)
-        << log;
+    EXPECT_EQ(platform.logLines,
+              (std::vector<std::string>{
+                  "quorel: Unable to write to QUOREL.INI: the launch of \"CALC\" is not recorded",
+                  "quorel: Unable to write to QUOREL.INI: the launch of \"WRITE\" is not recorded",
+                  "quorel: not started: WRITE: the program was not found"}));
     EXPECT_EQ(readFile(file), before);
 }
 

@@ -27,6 +27,7 @@ namespace {
 // What the program is started with.
 struct ExecImage {
     std::string program;  // a path, or a name to look up on PATH
+    std::string name;     // the program as the line names it
     std::vector<std::string> words;
     std::vector<std::string> environment;
     std::string folder;  // where it starts
@@ -121,6 +122,14 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
+// A start that failed with an errno of the spawn (for the most part the
+// exec's own), told with the program's name and the system's message.
+Launch notStarted(const std::string& program, int error) {
+    std::string reason = error == ENOENT ? program + " was not found"
+                                         : program + " cannot be run: " + std::strerror(error);
+    return Launch{launchCodeForErrno(error), std::move(reason)};
+}
+
 std::vector<char*> pointersTo(const std::vector<std::string>& texts) {
     std::vector<char*> pointers;
     pointers.reserve(texts.size() + 1);
@@ -132,7 +141,7 @@ std::vector<char*> pointersTo(const std::vector<std::string>& texts) {
 Launch launch(const ExecImage& image) {
     SpawnSettings settings;
     if (const int error = settings.detach(image.folder); error != 0)
-        return Launch{launchCodeForErrno(error)};
+        return notStarted(image.name, error);
     std::vector<char*> argv = pointersTo(image.words);
     std::vector<char*> envp = pointersTo(image.environment);
     // A name without '/' is looked up on PATH as the shell looks it up.
@@ -142,8 +151,7 @@ Launch launch(const ExecImage& image) {
     if (const int error = spawn(&launched.pid, image.program.c_str(), settings.actions(),
                                 settings.attributes(), argv.data(), envp.data());
         error != 0) {
-        launched.code = launchCodeForErrno(error);
-        return launched;
+        return notStarted(image.name, error);
     }
     launched.code = kLaunchStarted;
     // glibc 2.36 declares pidfd_open without C linkage for C++: the call itself.
@@ -182,27 +190,30 @@ int launchCodeForErrno(int errnoValue) {
 }
 
 Launch launchDetached(const std::string& commandLine, const std::string& startFolder) {
-    if (commandLine.find_first_not_of(' ') == std::string::npos) return Launch{kLaunchFileNotFound};
+    if (commandLine.find_first_not_of(' ') == std::string::npos)
+        return Launch{kLaunchFileNotFound, "the command line names no program"};
     // Read by the word rules; a line that cannot be read is not started at all.
     const CommandWords words = readCommandWords(commandLine);
-    if (words.fault) return Launch{kLaunchBadFormat};
+    if (words.fault) return Launch{kLaunchBadFormat, *words.fault};
     ProcessEnvironment environment;
     ExecImage image;
     if (hasShellSyntax(commandLine)) {
         std::optional<std::string> line = shellLineFromHome(commandLine, words, environment);
-        if (!line) return Launch{kLaunchBadFormat};
+        if (!line) return Launch{kLaunchBadFormat, "the program part of the line cannot be read"};
         image.program = "/bin/sh";
+        image.name = image.program;
         image.words = {"sh", "-c", std::move(*line)};
     } else {
         for (const CommandWord& word : words.words) image.words.push_back(word.text);
         // Relative paths start from the home folder, not from the program's own.
         image.program = image.words.front();
+        image.name = image.program;
         if (isRelativeWithFolder(image.program))
             image.program = environment.homeDirectory() + "/" + image.program;
     }
     int folderError = 0;
     std::optional<std::string> folder = physicalFolder(startFolder, folderError);
-    if (!folder) return Launch{launchCodeForErrno(folderError)};
+    if (!folder) return notStarted(startFolder, folderError);
     image.folder = std::move(*folder);
     image.environment = childEnvironment(image.folder);
     return launch(image);
@@ -214,23 +225,6 @@ bool reapEnded(const Descriptor& exitWatch) {
         if (errno != EINTR) return true;  // nothing left to wait for
     }
     return ended.si_pid != 0;
-}
-
-const char* launchFailureReason(int result) {
-    switch (result) {
-        case kLaunchOutOfResources:
-            return "out of memory or resources";
-        case kLaunchFileNotFound:
-            return "not found";
-        case kLaunchPathNotFound:
-            return "a folder of its path is not a folder";
-        case kLaunchAccessDenied:
-            return "permission denied";
-        case kLaunchBadFormat:
-            return "not a program, or a line that cannot be read";
-        default:
-            return "could not be started";
-    }
 }
 
 }  // namespace quorel::os

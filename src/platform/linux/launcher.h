@@ -35,6 +35,9 @@ inline constexpr int kLaunchFailed = 31;
 
 struct Launch {
     int code = kLaunchFailed;
+    // Of a line not started: why, naming the program as the line names it
+    // ("xclock was not found", "notes.txt cannot be run: Permission denied").
+    std::string reason;
     // Of a started program: its process, and a pidfd that becomes readable
     // once it has ended (-1 when none could be opened: watchError says why).
     pid_t pid = -1;
@@ -54,9 +57,6 @@ Launch launchDetached(const std::string& commandLine, const std::string& startFo
 // Takes the ended program of an exit watch out of the process table: true
 // once it has ended (it is then gone), false while it still runs.
 bool reapEnded(const Descriptor& exitWatch);
-
-// What a result of 31 or less means, for the session's log: "not found"...
-const char* launchFailureReason(int result);
 
 // The launch result for an errno of posix_spawn(3) (the exec's own error).
 int launchCodeForErrno(int errnoValue);

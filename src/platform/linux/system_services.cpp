@@ -52,6 +52,8 @@ std::string configHome() {
     return homeDirectory() + "/.config";
 }
 
+}  // namespace
+
 // mkdir -p with mode 0700 for every folder it makes; folders that exist keep
 // their mode.
 void makeDirectories(const std::string& path) {
@@ -67,8 +69,6 @@ void makeDirectories(const std::string& path) {
         throw Failure("Unable to create " + path + ": not a directory");
     }
 }
-
-}  // namespace
 
 std::string windowsDirectory() {
     std::string dir = configHome() + "/quorel";

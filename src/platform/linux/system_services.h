@@ -26,6 +26,11 @@ public:
 // database). Made with mode 0700 when missing, parents too.
 std::string windowsDirectory();
 
+// mkdir -p: every missing folder of the path made with mode 0700; folders
+// that exist keep their mode. Throws Failure "Unable to create PATH: reason"
+// when a folder cannot be made or the path is not a folder.
+void makeDirectories(const std::string& path);
+
 // chdir(2); throws EInOutError with the mapped code on failure (a name
 // holding a NUL byte is an invalid file name).
 void setCurrentDirectory(const std::string& directory);

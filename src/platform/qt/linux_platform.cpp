@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include "platform/gio/gio_module.h"
-#include "platform/linux/idle_memory.h"
 #include "platform/linux/launcher.h"
 #include "platform/linux/system_services.h"
 #include "platform/qt/application_completer.h"
@@ -23,6 +22,7 @@
 #include "platform/qt/focus_returning_dialog.h"
 #include "platform/qt/input_query_dialog.h"
 #include "platform/qt/local_stamp.h"
+#include "platform/qt/notification.h"
 #include "platform/qt/program_file_dialog.h"
 
 namespace quorel {
@@ -54,8 +54,8 @@ bool LinuxPlatform::fileExists(const std::string& name) { return os::fileExists(
 std::string LinuxPlatform::programPath() { return os::programPath(); }
 std::string LinuxPlatform::autostartDirectory() { return os::autostartDirectory(); }
 
-int LinuxPlatform::winExec(const std::string& commandLine, int /*showCommand*/,
-                           const std::string& startFolder) {
+LaunchResult LinuxPlatform::winExec(const std::string& commandLine, int /*showCommand*/,
+                                    const std::string& startFolder) {
     os::Launch launch = os::launchDetached(commandLine, startFolder);
     if (launch.exitWatch.get() >= 0) {
         children_.watch(std::move(launch.exitWatch));
@@ -64,12 +64,16 @@ int LinuxPlatform::winExec(const std::string& commandLine, int /*showCommand*/,
                  std::to_string(launch.pid) + ") cannot be watched: " +
                  std::strerror(launch.watchError) + "; it stays a zombie once it ends");
     }
-    return launch.code;
+    return {launch.code, std::move(launch.reason)};
 }
 
 void LinuxPlatform::writeLog(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
+}
+
+void LinuxPlatform::notify(const std::string& summary, const std::string& body) {
+    sendNotification(QString::fromStdString(summary), QString::fromStdString(body));
 }
 
 std::string LinuxPlatform::homeDirectory() { return os::ProcessEnvironment().homeDirectory(); }
@@ -163,7 +167,8 @@ bool LinuxPlatform::inputCommandQuery(const std::string& caption, const std::str
 RoleCommands LinuxPlatform::desktopRoleCommands() { return gio::loadedModule().findRoleCommands(); }
 
 std::optional<std::string> LinuxPlatform::openProgramFile() {
-    if (!programDialog_) programDialog_ = std::make_unique<ProgramFileDialog>(focus_);
+    if (!programDialog_)
+        programDialog_ = std::make_unique<ProgramFileDialog>(focus_, homeDirectory());
     return programDialog_->choose();
 }
 
@@ -174,7 +179,5 @@ void LinuxPlatform::showMessage(const std::string& text) {
 void LinuxPlatform::showFailure(const std::string& message) {
     messageBox(focus_, QMessageBox::Critical, message);
 }
-
-void LinuxPlatform::releaseIdleMemory() { os::releaseIdleMemory(); }
 
 }  // namespace quorel

@@ -30,9 +30,10 @@ public:
     bool fileExists(const std::string& name) override;
     std::string programPath() override;
     std::string autostartDirectory() override;
-    int winExec(const std::string& commandLine, int showCommand,
-                const std::string& startFolder) override;
+    LaunchResult winExec(const std::string& commandLine, int showCommand,
+                         const std::string& startFolder) override;
     void writeLog(const std::string& line) override;
+    void notify(const std::string& summary, const std::string& body) override;
     std::string homeDirectory() override;
     std::optional<std::string> environmentVariable(const std::string& name) override;
     std::optional<std::string> homeOfUser(const std::string& user) override;
@@ -49,7 +50,6 @@ public:
     std::optional<std::string> openProgramFile() override;
     void showMessage(const std::string& text) override;
     void showFailure(const std::string& message) override;
-    void releaseIdleMemory() override;
 
     // Where the keyboard goes as the program's windows come and go; the
     // forms are handed it (app/program_forms.h).

@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
 
-#include "platform/linux/system_services.h"
 #include "platform/qt/dialog_place.h"
 
 namespace quorel {
@@ -43,7 +42,8 @@ private:
 
 }  // namespace
 
-ProgramFileDialog::ProgramFileDialog(x11::FocusKeeper& keeper, QWidget* parent)
+ProgramFileDialog::ProgramFileDialog(x11::FocusKeeper& keeper, const std::string& homeFolder,
+                                     QWidget* parent)
     : QFileDialog(parent), keeper_(keeper) {
     setWindowTitle(QStringLiteral("Program to run"));
     // Our own dialog, so that the filter below applies.
@@ -53,7 +53,7 @@ ProgramFileDialog::ProgramFileDialog(x11::FocusKeeper& keeper, QWidget* parent)
     // The file need not exist, its folder must.
     setFileMode(QFileDialog::AnyFile);
     // The first pick starts in the home folder; later ones where the last ended.
-    setDirectory(QString::fromStdString(os::homeDirectory()));
+    setDirectory(QString::fromStdString(homeFolder));
     setNameFilters({kProgramsFilter, kAllFilter});
     selectNameFilter(kProgramsFilter);
     auto* filter = new ProgramFilter(*this);

@@ -18,8 +18,10 @@ public:
     static const QString kProgramsFilter;
     static const QString kAllFilter;
 
-    // The keeper gives the focus back when the picker closes.
-    explicit ProgramFileDialog(x11::FocusKeeper& keeper, QWidget* parent = nullptr);
+    // The first pick starts in `homeFolder`; the keeper gives the focus back
+    // when the picker closes.
+    ProgramFileDialog(x11::FocusKeeper& keeper, const std::string& homeFolder,
+                      QWidget* parent = nullptr);
 
     // Runs the picker; the chosen file's full path, or nothing on Cancel.
     std::optional<std::string> choose();

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <exception>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "menufile/menu_file.h"
 #include "platform/exception_guard.h"
 #include "platform/failure.h"
+#include "platform/linux/system_services.h"
 #include "platform/platform.h"
 #include "strip/rules/autostart_entry.h"
 #include "strip/rules/load_line.h"
@@ -33,24 +33,23 @@ void writeLoadLine(const std::string& windowsDir, const std::string& programPath
     winIni.commit();
 }
 
-// mkdir -p, each missing level private to the user.
-void makeDirectories(const std::string& path) {
-    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
-        const std::string level = path.substr(0, end);
-        if (!level.empty() && ::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) {
-            throw WriteFailure(kAutostartFileName);
-        }
-        if (end == std::string::npos) return;
-    }
-}
-
 // The entry is the launcher's, but the user's "don't start this" in it, set
 // through the desktop's start-up settings, is kept. An entry that cannot be
 // read may hold just that, so it is never replaced; one that would come out
 // the same is not written.
+//
+// An entry that is a symbolic link (to the installed quorel.desktop, say) is
+// the user's own way of starting the program: it is left as it is, and
+// nothing is written through it.
 void writeAutostartEntry(const std::string& autostartDir, const std::string& programPath) {
-    makeDirectories(autostartDir);
     const std::string path = autostartDir + "/" + kAutostartFileName;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return;
+    try {
+        os::makeDirectories(autostartDir);
+    } catch (const Failure&) {
+        throw WriteFailure(kAutostartFileName);
+    }
     const FileSnapshot existing = readSnapshot(path);
     if (existing.unreadable) throw WriteFailure(kAutostartFileName);
     const std::string text = autostartEntryText(programPath, autostartSwitchesOf(existing.bytes));

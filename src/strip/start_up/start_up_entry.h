@@ -12,7 +12,8 @@ class Platform;
 // written. Then the Load line of WINDOWS in WIN.INI is updated and
 // autostartDirectory()/quorel.desktop written (the directory made, mode
 // 0700, when missing), keeping a disable the user set in it. A file that
-// would come out byte for byte the same is not written.
+// would come out byte for byte the same is not written; an autostart entry
+// that is a symbolic link is the user's and is left alone.
 //
 // Error handling: throws WriteFailure "Unable to write to WIN.INI" when
 // WIN.INI cannot be replaced, or "Unable to write to quorel.desktop" when
