@@ -101,10 +101,10 @@ QLabel* makeLabel(QWidget* parent, const char* text, const QRect& place, const Q
 
 }  // namespace
 
-TAboutForm::TAboutForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent)
+TAboutForm::TAboutForm(Platform& platform, x11::FocusKeeper* focus, QWidget* parent)
     : TAboutForm(parent) {
     platform_ = &platform;
-    focus_ = &focus;
+    focus_ = focus;
 }
 
 TAboutForm::TAboutForm(QWidget* parent)

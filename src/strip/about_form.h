@@ -24,9 +24,10 @@ class TAboutForm : public QWidget {
 public:
     // The platform shows a failure raised in one of the box's handlers. Without
     // one (a box built on its own), such a failure goes to the log.
-    // The keeper hands the keyboard back to the window it came from when the
-    // box goes.
-    TAboutForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent = nullptr);
+    // The keeper, when given, hands the keyboard back to the window it came
+    // from when the box goes.
+    explicit TAboutForm(Platform& platform, x11::FocusKeeper* focus = nullptr,
+                        QWidget* parent = nullptr);
     explicit TAboutForm(QWidget* parent = nullptr);
     ~TAboutForm() override;
 
