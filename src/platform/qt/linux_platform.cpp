@@ -132,7 +132,7 @@ bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& pr
 }
 
 std::optional<std::string> LinuxPlatform::openProgramFile() {
-    if (!programDialog_) programDialog_ = std::make_unique<ProgramFileDialog>(focus_);
+    if (!programDialog_) programDialog_ = std::make_unique<ProgramFileDialog>(&focus_);
     return programDialog_->choose();
 }
 

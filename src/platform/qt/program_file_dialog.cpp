@@ -40,7 +40,7 @@ private:
 
 }  // namespace
 
-ProgramFileDialog::ProgramFileDialog(x11::FocusKeeper& keeper, QWidget* parent)
+ProgramFileDialog::ProgramFileDialog(x11::FocusKeeper* keeper, QWidget* parent)
     : QFileDialog(parent), keeper_(keeper) {
     setWindowTitle(QStringLiteral("Program to run"));
     // Our own dialog, so that the filter below applies.
@@ -74,12 +74,12 @@ void ProgramFileDialog::accept() {
 }
 
 void ProgramFileDialog::done(int result) {
-    keeper_.dialogClosing(*this, focus_);
+    if (keeper_ != nullptr) keeper_->dialogClosing(*this, focus_);
     QFileDialog::done(result);
 }
 
 std::optional<std::string> ProgramFileDialog::choose() {
-    focus_ = keeper_.dialogOpening();
+    if (keeper_ != nullptr) focus_ = keeper_->dialogOpening();
     if (!lastFile_.isEmpty()) selectFile(lastFile_);
     if (exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = selectedFiles();

@@ -18,8 +18,8 @@ public:
     static const QString kProgramsFilter;
     static const QString kAllFilter;
 
-    // The keeper gives the focus back when the picker closes.
-    explicit ProgramFileDialog(x11::FocusKeeper& keeper, QWidget* parent = nullptr);
+    // The keeper, when given, gives the focus back when the picker closes.
+    explicit ProgramFileDialog(x11::FocusKeeper* keeper = nullptr, QWidget* parent = nullptr);
 
     // Runs the picker; the chosen file's full path, or nothing on Cancel.
     std::optional<std::string> choose();
@@ -29,7 +29,7 @@ public:
 
 private:
     QString lastFile_;
-    x11::FocusKeeper& keeper_;
+    x11::FocusKeeper* keeper_;
     x11::DialogFocus focus_;
 };
 
