@@ -29,7 +29,7 @@ ProgramForms::ProgramForms(Platform& platform, x11::FocusKeeper* focus)
     // that comes before the other forms exist.
     mainForm_->installEventFilter(this);
     mainForm_->setAboutFormMaker([this] {
-        aboutForm_ = std::make_unique<TAboutForm>(platform_, focus_);
+        aboutForm_ = std::make_unique<TAboutForm>(platform_, &focus_);
         AboutForm = aboutForm_.get();
         aboutForm_->installEventFilter(this);
     });

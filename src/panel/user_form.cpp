@@ -19,6 +19,7 @@
 #include "platform/qt/window_roles.h"
 #include "platform/screens.h"
 #include "platform/x11/focus_keeper.h"
+#include "platform/x11/x11_window_hints.h"
 
 namespace quorel {
 
@@ -161,6 +162,10 @@ void TUserForm::Show() {
     show();
     raise();
     activateWindow();
+    // Qt stamps its request with the time of the last event it saw, which
+    // the server ignores when the focus has moved since (the keyboard handed
+    // back in this same handler); this request counts from now.
+    x11::takeFocus(*this);
     ListBox1->setFocus(Qt::ActiveWindowFocusReason);
 }
 

@@ -100,10 +100,10 @@ QLabel* makeLabel(QWidget* parent, const char* text, const QRect& place, const Q
 
 }  // namespace
 
-TAboutForm::TAboutForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent)
+TAboutForm::TAboutForm(Platform& platform, x11::FocusKeeper* focus, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       platform_(platform),
-      focus_(&focus) {
+      focus_(focus) {
     setWindowIcon(QIcon(programIconPath()));
     setWindowTitle(QStringLiteral("About Quorel"));
     setFixedSize(kClientWidth, kClientHeight);

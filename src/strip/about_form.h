@@ -23,9 +23,10 @@ class TAboutForm : public QWidget {
     Q_OBJECT
 public:
     // The platform names the menu file in the notice and shows a failure
-    // raised in one of the box's handlers. The keeper hands the keyboard back
-    // to the window it came from when the box goes.
-    TAboutForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent = nullptr);
+    // raised in one of the box's handlers. The keeper, when given, hands the
+    // keyboard back to the window it came from when the box goes.
+    explicit TAboutForm(Platform& platform, x11::FocusKeeper* focus = nullptr,
+                        QWidget* parent = nullptr);
     ~TAboutForm() override;
 
     QFrame* Panel1 = nullptr;         // the raised frame holding everything; a click on it closes

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/focus_keeper.h"
 #include "support/fake_platform.h"
 
 namespace quorel {
@@ -38,7 +37,7 @@ public:
 
 class AboutFormTest : public ::testing::Test {
 protected:
-    void SetUp() override { form = std::make_unique<TAboutForm>(platform, focus); }
+    void SetUp() override { form = std::make_unique<TAboutForm>(platform); }
 
     void showAndWaitActive() {
         form->Show();
@@ -48,7 +47,6 @@ protected:
 
     test::TempDir dir;
     test::FakePlatform platform{dir.path()};
-    x11::FocusKeeper focus;
     std::unique_ptr<TAboutForm> form;
 };
 
@@ -288,8 +286,7 @@ TEST(AboutFormMenuFile, TheNoticeNamesTheMenuFileInUse) {
         QString directory = c.directory;
         directory.replace("%H", QDir::homePath());
         test::FakePlatform platform(directory.toStdString());
-        x11::FocusKeeper focus;
-        TAboutForm form(platform, focus);
+        TAboutForm form(platform);
         form.Show();
         const QTextDocument& notice = *form.Memo1->document();
         ASSERT_EQ(notice.blockCount(), 6);

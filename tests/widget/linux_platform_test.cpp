@@ -159,7 +159,7 @@ TEST(ProgramFileDialogTest, ListsProgramsOrEverything) {
     writeFile(dir.file("OLD.EXE"), "");
     ::mkdir(dir.file("bin").c_str(), 0755);
 
-    ProgramFileDialog dialog(dir.path());
+    ProgramFileDialog dialog(nullptr, dir.path());
     EXPECT_EQ(dialog.windowTitle(), "Program to run");
     EXPECT_EQ(dialog.nameFilters(),
               (QStringList{ProgramFileDialog::kProgramsFilter, ProgramFileDialog::kAllFilter}));
@@ -178,7 +178,7 @@ TEST(ProgramFileDialogTest, OpensInTheHomeFolderThenWhereTheLastPickEnded) {
     TempDir elsewhere;
     writeFile(elsewhere.file("tool"), "#!/bin/sh\n");
     ::chmod(elsewhere.file("tool").c_str(), 0755);
-    ProgramFileDialog dialog(home.path());
+    ProgramFileDialog dialog(nullptr, home.path());
 
     QString openedIn;
     QTimer::singleShot(0, &dialog, [&] {

@@ -168,7 +168,7 @@ RoleCommands LinuxPlatform::desktopRoleCommands() { return gio::loadedModule().f
 
 std::optional<std::string> LinuxPlatform::openProgramFile() {
     if (!programDialog_)
-        programDialog_ = std::make_unique<ProgramFileDialog>(focus_, homeDirectory());
+        programDialog_ = std::make_unique<ProgramFileDialog>(&focus_, homeDirectory());
     return programDialog_->choose();
 }
 

@@ -42,7 +42,7 @@ private:
 
 }  // namespace
 
-ProgramFileDialog::ProgramFileDialog(x11::FocusKeeper& keeper, const std::string& homeFolder,
+ProgramFileDialog::ProgramFileDialog(x11::FocusKeeper* keeper, const std::string& homeFolder,
                                      QWidget* parent)
     : QFileDialog(parent), keeper_(keeper) {
     setWindowTitle(QStringLiteral("Program to run"));
@@ -83,12 +83,12 @@ void ProgramFileDialog::done(int result) {
     for (QCompleter* completer : findChildren<QCompleter*>())
         if (completer->popup() != nullptr && completer->popup()->isVisible())
             completer->popup()->hide();
-    keeper_.dialogClosing(*this, focus_);
+    if (keeper_ != nullptr) keeper_->dialogClosing(*this, focus_);
     QFileDialog::done(result);
 }
 
 std::optional<std::string> ProgramFileDialog::choose() {
-    focus_ = keeper_.dialogOpening();
+    if (keeper_ != nullptr) focus_ = keeper_->dialogOpening();
     if (!lastFile_.isEmpty()) selectFile(lastFile_);
     placeDialog(*this);
     if (exec() != QDialog::Accepted) return std::nullopt;

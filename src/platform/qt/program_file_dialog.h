@@ -18,10 +18,10 @@ public:
     static const QString kProgramsFilter;
     static const QString kAllFilter;
 
-    // The first pick starts in `homeFolder`; the keeper gives the focus back
-    // when the picker closes.
-    ProgramFileDialog(x11::FocusKeeper& keeper, const std::string& homeFolder,
-                      QWidget* parent = nullptr);
+    // The first pick starts in `homeFolder`; the keeper, when given, gives
+    // the focus back when the picker closes.
+    explicit ProgramFileDialog(x11::FocusKeeper* keeper, const std::string& homeFolder,
+                               QWidget* parent = nullptr);
 
     // Runs the picker; the chosen file's full path, or nothing on Cancel.
     std::optional<std::string> choose();
@@ -31,7 +31,7 @@ public:
 
 private:
     QString lastFile_;
-    x11::FocusKeeper& keeper_;
+    x11::FocusKeeper* keeper_;
     x11::DialogFocus focus_;
 };
 

@@ -86,7 +86,19 @@ void FocusKeeper::keyboardTaken() {
         // the keyboard from the window showing now.
         awaitActiveWindow(XCB_WINDOW_NONE, handedBackTo_, true);
     }
-    const Keyboard now = keyboardNow();
+    finishTake();
+    // Asked now, before the window that takes the keyboard is shown; the
+    // answer is read once the handler has returned, so that the window is
+    // mapped without waiting for it.
+    asked_ = askKeyboard();
+    takePending_ = true;
+    QTimer::singleShot(0, this, [this] { finishTake(); });
+}
+
+void FocusKeeper::finishTake() {
+    if (!takePending_) return;
+    takePending_ = false;
+    const Keyboard now = keyboardFrom(asked_);
     switch (now.holder) {
         case Holder::Other:
             takenFrom_ = now.window;
@@ -108,6 +120,7 @@ void FocusKeeper::keyboardTaken() {
 
 bool FocusKeeper::keyboardReleased() {
     if (connection_ == nullptr) return false;
+    finishTake();
     if (takenFrom_ == XCB_WINDOW_NONE) {
         programChoseKeyboard_ = true;
         return false;
@@ -288,20 +301,27 @@ void FocusKeeper::noteActiveWindowChanged() {
         wait_->loop->quit();
 }
 
-FocusKeeper::Keyboard FocusKeeper::keyboardNow() {
-    const xcb_get_input_focus_cookie_t focusCookie = xcb_get_input_focus(connection_);
-    const xcb_get_property_cookie_t activeCookie =
-        askWindowProperty(connection_, root_, activeAtom_);
+// One round trip asks for all three; a second one checks the window
+// manager's own window when its answer counts.
+FocusKeeper::Keyboard FocusKeeper::keyboardNow() { return keyboardFrom(askKeyboard()); }
+
+FocusKeeper::KeyboardAsked FocusKeeper::askKeyboard() {
+    return {xcb_get_input_focus(connection_), askWindowProperty(connection_, root_, activeAtom_),
+            askWindowProperty(connection_, root_, checkAtom_)};
+}
+
+FocusKeeper::Keyboard FocusKeeper::keyboardFrom(const KeyboardAsked& asked) {
     const Owned<xcb_get_input_focus_reply_t> focusReply(
-        xcb_get_input_focus_reply(connection_, focusCookie, nullptr), &std::free);
-    const xcb_window_t active = windowProperty(connection_, activeCookie);
+        xcb_get_input_focus_reply(connection_, asked.focus, nullptr), &std::free);
+    const xcb_window_t active = windowProperty(connection_, asked.active);
+    const xcb_window_t check = windowProperty(connection_, asked.check);
     const xcb_window_t focus = focusReply ? focusReply->focus : xcb_window_t{XCB_WINDOW_NONE};
     if (isProgramWindow(focus)) return {Holder::Program, XCB_WINDOW_NONE};
     if (focus == XCB_WINDOW_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == root_)
         return {Holder::Nobody, XCB_WINDOW_NONE};
     // The window manager names the client window, which its request takes;
     // the focus may lie on a frame or a child of it.
-    if (active != XCB_WINDOW_NONE && !isProgramWindow(active) && windowManagerRuns())
+    if (active != XCB_WINDOW_NONE && !isProgramWindow(active) && windowManagerRuns(check))
         return {Holder::Other, active};
     return {Holder::Other, focus};
 }
@@ -314,8 +334,11 @@ xcb_window_t FocusKeeper::activeWindow() {
 // which names itself the same way; one that has ended leaves the root's
 // property behind, naming a window that is gone.
 bool FocusKeeper::windowManagerRuns() {
-    const xcb_window_t check =
-        windowProperty(connection_, askWindowProperty(connection_, root_, checkAtom_));
+    return windowManagerRuns(
+        windowProperty(connection_, askWindowProperty(connection_, root_, checkAtom_)));
+}
+
+bool FocusKeeper::windowManagerRuns(xcb_window_t check) {
     if (check == XCB_WINDOW_NONE) return false;
     return windowProperty(connection_, askWindowProperty(connection_, check, checkAtom_)) == check;
 }

@@ -109,8 +109,19 @@ private:
         Holder holder = Holder::Nobody;
         xcb_window_t window = XCB_WINDOW_NONE;  // the other program's window
     };
+    // The three requests that tell who has the keyboard, sent together.
+    struct KeyboardAsked {
+        xcb_get_input_focus_cookie_t focus{};
+        xcb_get_property_cookie_t active{};
+        xcb_get_property_cookie_t check{};
+    };
+    KeyboardAsked askKeyboard();
+    Keyboard keyboardFrom(const KeyboardAsked& asked);
     Keyboard keyboardNow();
+    void finishTake();
     bool windowManagerRuns();
+    // `check`: the window the root names in _NET_SUPPORTING_WM_CHECK.
+    bool windowManagerRuns(xcb_window_t check);
     xcb_window_t activeWindow();
     bool isProgramWindow(xcb_window_t window) const;
     bool isShown(xcb_window_t window);
@@ -135,6 +146,9 @@ private:
     // The other program's window the keyboard goes back to; none while the
     // program keeps it.
     xcb_window_t takenFrom_ = XCB_WINDOW_NONE;
+    // keyboardTaken's question, while its answer has not been read.
+    KeyboardAsked asked_;
+    bool takePending_ = false;
     // The window the keyboard was handed back to during the running handler.
     xcb_window_t handedBackTo_ = XCB_WINDOW_NONE;
     // The last other program's window the window manager named active, and
