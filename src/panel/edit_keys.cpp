@@ -41,9 +41,11 @@ bool askForText(Platform& platform, std::string& text) {
 
 // Asks for an entry's text and command, starting from the given ones. A
 // command beginning with "?" is replaced by a program picked with the
-// file-open dialog (empty when it is cancelled), written so that the line
-// runs exactly that file. True only when both input
-// dialogs were confirmed; otherwise text and command are left as they were.
+// file-open dialog, written so that the line runs exactly that file. True
+// only when both input dialogs were confirmed and a picker shown was not
+// cancelled; otherwise text and command are left as they were. (Storing the
+// entry with an empty command after a cancelled picker would lose the
+// command of the entry being changed.)
 bool askForEntry(Platform& platform, std::string& text, std::string& command) {
     std::string newText = text;
     if (!askForText(platform, newText)) return false;
@@ -51,10 +53,9 @@ bool askForEntry(Platform& platform, std::string& text, std::string& command) {
     // The one dialog that offers the installed applications by name.
     if (!platform.inputCommandQuery(kCaption, "Command:", newCommand)) return false;
     if (!newCommand.empty() && newCommand.front() == '?') {
-        newCommand.clear();
-        if (const std::optional<std::string> path = platform.openProgramFile()) {
-            newCommand = quotedForCommandLine(*path);
-        }
+        const std::optional<std::string> path = platform.openProgramFile();
+        if (!path) return false;
+        newCommand = quotedForCommandLine(*path);
     }
     text = std::move(newText);
     command = std::move(newCommand);

@@ -152,6 +152,7 @@ class DialogPlace : public UnderEachWindowManager<TwoMonitorDialogs> {};
 
 TEST_P(DialogPlace, EveryDialogOfAScreenHighPanelOnTheRightMonitorOpensOverItThere) {
     ASSERT_NO_FATAL_FAILURE(dropMenuOnTheRightMonitor());
+    const std::string menuFile = quorel_->readConfigFile("QUOREL.INI");
     const int right = 1024 + 512;
 
     key(x(), "equal");
@@ -165,6 +166,18 @@ TEST_P(DialogPlace, EveryDialogOfAScreenHighPanelOnTheRightMonitorOpensOverItThe
     ASSERT_TRUE(expectDialog("Workdirectory", "Quorel", right));
     key(x(), "Escape");
     expectGone("Quorel");
+
+    key(x(), "equal");
+    ASSERT_TRUE(expectDialog("Text in menu:", "Quorel", right));
+    key(x(), "Return");
+    ASSERT_TRUE(expectDialog("Command:", "Quorel", right));
+    typeText(x(), "?");
+    key(x(), "Return");
+    ASSERT_TRUE(expectDialog("the program picker", "Program to run", right));
+    key(x(), "Escape");
+    expectGone("Program to run");
+    // Cancelled: the entry keeps its command.
+    EXPECT_EQ(quorel_->readConfigFile("QUOREL.INI"), menuFile);
 
     {
         // A change the menu file cannot take: the failure box.
@@ -187,16 +200,6 @@ TEST_P(DialogPlace, EveryDialogOfAScreenHighPanelOnTheRightMonitorOpensOverItThe
     ASSERT_TRUE(panel) << panelState(x());
     EXPECT_TRUE(waitFor([&] { return focusedWindow(x()) == *panel; }))
         << hex(focusedWindow(x()).value_or(0)) << " has the keyboard";
-
-    key(x(), "equal");
-    ASSERT_TRUE(expectDialog("Text in menu:", "Quorel", right));
-    key(x(), "Return");
-    ASSERT_TRUE(expectDialog("Command:", "Quorel", right));
-    typeText(x(), "?");
-    key(x(), "Return");
-    ASSERT_TRUE(expectDialog("the program picker", "Program to run", right));
-    key(x(), "Escape");
-    expectGone("Program to run");
 }
 
 INSTANTIATE_TEST_SUITE_P(, DialogPlace, eachWindowManager(), windowManagerName);

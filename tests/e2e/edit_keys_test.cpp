@@ -284,12 +284,13 @@ const DialogRun dialogRuns[] = {
      false,
      options + "[MENU2]\r\nHello=xmessage hello\r\nLast=xmessage last\r\n",
      twoRowsAtX500},
-    {"AddWithTheProgramPicker",
+    // Cancelling the picker cancels the addition.
+    {"AddWithTheProgramPickerCancelled",
      "plus",
      {"Picked", "?"},
      true,
-     options + "[MENU2]\r\nPicked=\r\nHello=xmessage hello\r\n",
-     twoRowsAtX500},
+     oneEntryInMenu2,
+     oneRowAtX500},
     // A text the menu file cannot keep is refused in a message box, then
     // asked for again.
     {"ARefusedTextIsAskedForAgain",

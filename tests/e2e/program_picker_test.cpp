@@ -1,7 +1,8 @@
 // The program picker ("Program to run", opened by a command beginning with
 // "?") as a user meets it: a path typed into its field, with its completion
-// list showing, then Enter stores that path; Esc cancels. Either way nothing
-// of the picker stays on the screen, and the next click reaches the panel.
+// list showing, then Enter stores that path; Esc cancels the whole change.
+// Either way nothing of the picker stays on the screen, and the next click
+// reaches the panel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,9 +126,10 @@ TEST_P(ProgramPicker, APathTypedWithItsCompletionListShowingThenEnterIsStoredAnd
     expectNothingLeftAndTheClickReachesThePanel();
 }
 
-TEST_P(ProgramPicker, CancelWithItsCompletionListShowingLeavesNothing) {
+TEST_P(ProgramPicker, CancelWithItsCompletionListShowingLeavesTheEntryAndNothingOnTheScreen) {
     OtherProgram other(x());
     ASSERT_NO_FATAL_FAILURE(start());
+    const std::string menuFile = quorel_->readConfigFile("QUOREL.INI");
     ASSERT_NO_FATAL_FAILURE(openPicker(other));
     ASSERT_NO_FATAL_FAILURE(typeUntilTheCompletionListShows("/usr/bin/tru"));
     // The first Esc closes the list, the second, once the user sees the
@@ -136,6 +138,8 @@ TEST_P(ProgramPicker, CancelWithItsCompletionListShowingLeavesNothing) {
     ASSERT_TRUE(waitFor([&] { return !completionListShows(); })) << "Esc left the list";
     key(x(), "Escape");
     EXPECT_TRUE(waitFor([&] { return !findWindow(x(), kPicker); })) << "the picker stayed";
+    // Cancel in the picker cancels the change: the first row keeps its command.
+    EXPECT_EQ(quorel_->readConfigFile("QUOREL.INI"), menuFile);
     expectNothingLeftAndTheClickReachesThePanel();
 }
 

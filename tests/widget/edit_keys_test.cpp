@@ -12,6 +12,7 @@
 
 #include "menufile/menu_file.h"
 #include "support/immutable_file.h"
+#include "support/param_name.h"
 #include "widget/support/form_fixture.h"
 
 namespace quorel::test {
@@ -101,7 +102,7 @@ TEST_F(EditKeysTest, ConfirmingTheTextButCancellingTheCommandChangesNothing) {
 TEST_F(EditKeysTest, AQuestionMarkCommandIsReplacedByThePickedProgram) {
     struct Case {
         std::string typed;
-        std::optional<std::string> picked;  // nothing: the picker is cancelled
+        std::optional<std::string> picked;
         int pickers;
         std::string stored;
     };
@@ -109,8 +110,6 @@ TEST_F(EditKeysTest, AQuestionMarkCommandIsReplacedByThePickedProgram) {
         {"?", "/usr/bin/xterm", 1, "/usr/bin/xterm"},
         // a path the shell would split is stored quoted, so that it runs as picked
         {"?gedit --new", "/opt/my tools/run", 1, "'/opt/my tools/run'"},
-        {"?", std::nullopt, 1, ""},
-        {"?anything", std::nullopt, 1, ""},
         {"", std::nullopt, 0, ""},
         {"xterm ?", std::nullopt, 0, "xterm ?"},
     };
@@ -130,6 +129,45 @@ TEST_F(EditKeysTest, AQuestionMarkCommandIsReplacedByThePickedProgram) {
         panel().Close();
     }
 }
+
+// Cancelling the program picker cancels the key, as a Cancel of either
+// input dialog does: no empty command, no entry added, the file untouched.
+struct PickerCancelled {
+    std::string rule;
+    char key;
+    std::string command;  // typed into "Command:"
+    friend void PrintTo(const PickerCancelled& row, std::ostream* out) { *out << row.rule; }
+};
+
+class PickerCancelledTest : public EditKeysTest,
+                            public ::testing::WithParamInterface<PickerCancelled> {};
+
+TEST_P(PickerCancelledTest, LeavesTheMenuAndTheFileAsTheyWere) {
+    const PickerCancelled& c = GetParam();
+    openMenu(kWithSeparator, 2);
+    const std::string before = readIni();
+    platform.answer("Text in menu:", "New");
+    platform.answer("Command:", c.command);
+    platform.pickFile(std::nullopt);
+    typeChar(c.key);
+    EXPECT_EQ(prompts(), (Lines{"Text in menu:", "Command:"}));
+    EXPECT_EQ(platform.filePickers, 1);
+    EXPECT_EQ(texts(), (Lines{"A", "", "B"}));
+    EXPECT_EQ(commands(), (Lines{"a", "", "b"}));
+    EXPECT_EQ(panel().ListBox1->ItemIndex(), 2);
+    EXPECT_EQ(panel().Height(), 3 * 16 + 12);
+    EXPECT_FALSE(panel().FBusy);
+    EXPECT_EQ(readIni(), before) << "the menu file changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(, PickerCancelledTest,
+                         ::testing::Values(PickerCancelled{"change keeps the command", '=', "?"},
+                                           PickerCancelled{"add before adds nothing", '+', "?"},
+                                           PickerCancelled{"add at the end adds nothing", '_', "?"},
+                                           PickerCancelled{
+                                               "change with words after the question mark", '=',
+                                               "?gedit --new"}),
+                         [](const auto& row) { return paramName(row.param.rule); });
 
 TEST_F(EditKeysTest, PlusInsertsAboveTheSelectedRowAndGrowsThePanelAtItsLowerEdge) {
     openMenu(kFiveRows, 2);
