@@ -87,6 +87,7 @@ protected:
 
 const std::vector<std::string> kInstalledFiles = {
     "bin/quorel",
+    QUOREL_LIBDIR "/quorel/quorel-gio.so",  // the desktop's applications, loaded when needed
     "share/applications/quorel.desktop",
     "share/icons/hicolor/32x32/apps/quorel.png",
     "share/icons/hicolor/scalable/apps/quorel.svg",

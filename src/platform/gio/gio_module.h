@@ -5,6 +5,7 @@
 // quorel-gio.so, loaded at the first need (the first menu file's writing,
 // the first search under "Command:"). Free of GIO and of Qt.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,14 @@
 
 namespace quorel::gio {
 
+class ApplicationIndex;
+
 // What the module does (desktop_role_lookup.h, application_search.h).
 struct ModuleFunctions {
     RoleCommands (*findRoleCommands)();
-    std::vector<DesktopApplication> (*searchApplications)(const std::string& typed);
+    std::shared_ptr<const ApplicationIndex> (*readApplicationIndex)();
+    std::vector<DesktopApplication> (*searchIndex)(const ApplicationIndex& index,
+                                                   const std::string& typed);
 };
 
 // The name of the module's one entry point, a function returning its

@@ -6,6 +6,7 @@
 extern "C" __attribute__((visibility("default"))) const quorel::gio::ModuleFunctions*
 quorel_gio_module_functions() {
     static const quorel::gio::ModuleFunctions functions{&quorel::gio::findRoleCommands,
-                                                        &quorel::gio::searchApplications};
+                                                        &quorel::gio::readApplicationIndex,
+                                                        &quorel::gio::searchIndex};
     return &functions;
 }

@@ -6,6 +6,7 @@
 #include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
@@ -19,16 +20,26 @@ namespace quorel {
 
 namespace {
 
-// The installed applications through the GIO module. Without it, nothing is
-// offered and the session's log says why, once.
-std::vector<gio::DesktopApplication> searchInstalled(const std::string& typed) {
-    try {
-        return gio::loadedModule().searchApplications(typed);
-    } catch (const Failure& failure) {
-        static std::once_flag told;
-        std::call_once(told, [&] { std::fprintf(stderr, "%s\n", failure.what()); });
-        return {};
-    }
+// The installed applications through the GIO module, read at the first key
+// and searched at each. Without the module nothing is offered, and the
+// session's log says why, once.
+ApplicationCompleter::Search searchInstalled() {
+    struct Read {
+        std::once_flag once;
+        std::shared_ptr<const gio::ApplicationIndex> index;
+    };
+    auto read = std::make_shared<Read>();
+    return [read](const std::string& typed) -> std::vector<gio::DesktopApplication> {
+        try {
+            const gio::ModuleFunctions& module = gio::loadedModule();
+            std::call_once(read->once, [&] { read->index = module.readApplicationIndex(); });
+            return module.searchIndex(*read->index, typed);
+        } catch (const Failure& failure) {
+            static std::once_flag told;
+            std::call_once(told, [&] { std::fprintf(stderr, "%s\n", failure.what()); });
+            return {};
+        }
+    };
 }
 
 }  // namespace
@@ -71,7 +82,7 @@ QVariant ApplicationListModel::data(const QModelIndex& index, int role) const {
 ApplicationCompleter::ApplicationCompleter(QLineEdit* field, Search search)
     : QObject(field),
       field_(field),
-      search_(search ? std::move(search) : Search(searchInstalled)),
+      search_(search ? std::move(search) : searchInstalled()),
       model_(new ApplicationListModel(this)),
       completer_(new QCompleter(model_, this)) {
     // The list is this object's to fill: the completer shows it as it is
@@ -79,6 +90,9 @@ ApplicationCompleter::ApplicationCompleter(QLineEdit* field, Search search)
     completer_->setWidget(field_);
     completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     completer_->popup()->installEventFilter(this);
+    // One row's size stands for all: the list never asks every row for its
+    // icon to lay itself out.
+    if (auto* list = qobject_cast<QListView*>(completer_->popup())) list->setUniformItemSizes(true);
     connect(
         completer_, qOverload<const QModelIndex&>(&QCompleter::activated), this,
         [this](const QModelIndex& index) { field_->setText(index.data(Qt::EditRole).toString()); });
