@@ -253,7 +253,12 @@ TEST_F(PanelOnSway, PanelKeepsItsPlaceWhileItsDialogIsOpen) {
         << "the panel left its place while its dialog was open: " << describe(seen);
     sway_->click(768, 400, "left");
     sway_->key("Escape");  // the dialog is cancelled; nothing changes
-    sway_->key("Escape");  // the panel has the keyboard again and slides away
+    // Once the dialog has gone from the first output, the panel has the
+    // keyboard again and slides away at Esc.
+    sway_->movePointer(beforePointer_.x(), beforePointer_.y());
+    EXPECT_TRUE(waitForChange(before_, kFirstOutput, QRect(), seen))
+        << "the dialog stayed: " << describe(seen);
+    sway_->key("Escape");
     EXPECT_TRUE(panelGone(kSecondOutput)) << "the panel did not get the keyboard back";
 }
 
