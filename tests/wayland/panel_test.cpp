@@ -109,16 +109,16 @@ protected:
         QRect seen;
         return waitForChange(before_, output, QRect(), seen);
     }
-    int dialogsShown() const {
+    int dialogsShown(const std::string& title = "Quorel") const {
         const std::string log = readAll(sway_->logPath());
+        const std::string line = "toplevel title='" + title + "'";
         int count = 0;
-        for (size_t at = log.find("toplevel title='Quorel'"); at != std::string::npos;
-             at = log.find("toplevel title='Quorel'", at + 1))
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
             ++count;
         return count;
     }
-    bool waitForDialog(int count) {
-        return waitFor([&] { return dialogsShown() >= count; });
+    bool waitForDialog(int count, const std::string& title = "Quorel") {
+        return waitFor([&] { return dialogsShown(title) >= count; });
     }
 
     std::unique_ptr<SwaySession> sway_;
@@ -229,6 +229,67 @@ TEST_F(PanelOnSway, EditKeyAsksInDialogsAndThePanelTakesTheKeyboardBack) {
     // The panel kept its place behind the dialogs and has the keyboard again.
     QRect seen;
     EXPECT_TRUE(waitForChange(before_, kSecondOutput, QRect(1400, 1, 200, kThreeRows), seen))
+        << describe(seen);
+    sway_->key("Escape");
+    EXPECT_TRUE(panelGone(kSecondOutput)) << "the panel did not get the keyboard back";
+}
+
+// The user goes to the other program while the panel's dialog asks: the
+// panel stays where it is (its key handler runs), and once the dialog is
+// answered the panel has the keyboard again.
+TEST_F(PanelOnSway, PanelKeepsItsPlaceWhileItsDialogIsOpen) {
+    ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
+    const int dialogs = dialogsShown();
+    sway_->type("=");
+    ASSERT_TRUE(waitForDialog(dialogs + 1)) << "no \"Text in menu:\" dialog";
+    shot("dialog-beside-other-program");
+    // sway tiles the dialog beside the other program's window: the left half.
+    sway_->click(200, 400, "left");
+    ASSERT_TRUE(waitFor([&] {
+        return readAll(otherLog_).rfind("focus in") > readAll(otherLog_).rfind("focus out");
+    })) << "the other program did not get the keyboard";
+    QRect seen;
+    EXPECT_TRUE(waitForChange(before_, kSecondOutput, QRect(1400, 1, 200, kThreeRows), seen))
+        << "the panel left its place while its dialog was open: " << describe(seen);
+    sway_->click(768, 400, "left");
+    sway_->key("Escape");  // the dialog is cancelled; nothing changes
+    // Once the dialog has gone from the first output, the panel has the
+    // keyboard again and slides away at Esc.
+    sway_->movePointer(beforePointer_.x(), beforePointer_.y());
+    EXPECT_TRUE(waitForChange(before_, kFirstOutput, QRect(), seen))
+        << "the dialog stayed: " << describe(seen);
+    sway_->key("Escape");
+    EXPECT_TRUE(panelGone(kSecondOutput)) << "the panel did not get the keyboard back";
+}
+
+// A command of "?" opens the program picker, a dialog of its own; cancelled,
+// the entry is stored without a command.
+TEST_F(PanelOnSway, ProgramPickerAsksAndGivesTheKeyboardBack) {
+    ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
+    const int dialogs = dialogsShown();
+    sway_->type("_");
+    ASSERT_TRUE(waitForDialog(dialogs + 1)) << "no \"Text in menu:\" dialog";
+    sway_->type("Picked");
+    sway_->key("Return");
+    ASSERT_TRUE(waitForDialog(dialogs + 2)) << "no \"Command:\" dialog";
+    sway_->type("?");
+    sway_->key("Return");
+    ASSERT_TRUE(waitForDialog(1, "Program to run")) << "no program picker";
+    // The picker takes a moment to read its folder before it has the
+    // keyboard: Esc goes again until the entry is stored.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            if (quorel_->configFile("QUOREL.INI").find("\r\nPicked=\r\n") != std::string::npos)
+                return true;
+            sway_->key("Escape");
+            return false;
+        },
+        15s, 1s))
+        << quorel_->configFile("QUOREL.INI");
+    shot("after-program-picker");
+    // The panel, a row taller, has the keyboard again.
+    QRect seen;
+    EXPECT_TRUE(waitForChange(before_, kSecondOutput, QRect(1400, 1, 200, kThreeRows + 16), seen))
         << describe(seen);
     sway_->key("Escape");
     EXPECT_TRUE(panelGone(kSecondOutput)) << "the panel did not get the keyboard back";
