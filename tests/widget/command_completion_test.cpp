@@ -14,6 +14,7 @@
 
 #include "platform/linux/launcher.h"
 #include "platform/qt/application_completer.h"
+#include "platform/qt/child_reaper.h"
 #include "platform/qt/input_query_dialog.h"
 #include "platform/qt/linux_platform.h"
 #include "support/desktop_fixture.h"
@@ -81,7 +82,11 @@ class CommandCompletion : public FormFixture {
 protected:
     CommandCompletion() {
         platform.inputDialogs = &real;
-        platform.launcher = [](const std::string& line) { return os::launchDetached(line); };
+        platform.launcher = [this](const std::string& line, const std::string& folder) {
+            os::Launch launch = os::launchDetached(line, folder);
+            if (launch.exitWatch.get() >= 0) children_.watch(std::move(launch.exitWatch));
+            return LaunchResult{launch.code, launch.reason};
+        };
         writeIni("[OPTIONS]\r\nAbout=0\r\nSpeed=1000\r\n[MENU1]\r\nTea=tea\r\n");
         showMenu(1, 500);
         EXPECT_TRUE(slideToRest());
@@ -101,6 +106,7 @@ protected:
     const DesktopFixture& desktop = testDesktop().desktop;
     LinuxPlatform real;
     DialogDriver driver;
+    ChildReaper children_;
     std::vector<std::string> offered;
     QString field;
 };
