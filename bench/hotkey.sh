@@ -56,7 +56,11 @@ mkdir -p "$jhome"
 printf 'Terminal,x-terminal-emulator\nFiles,xdg-open .\n' >"$jhome/menu.csv"
 HOME=$jhome jgmenu --hide-on-startup --csv-file="$jhome/menu.csv" >"$work/jgmenu.log" 2>&1 &
 started+=($!)
+# Its lockfile comes before it listens for jgmenu_run's signal (which ends a
+# jgmenu still starting); its hidden window comes after.
 poll 20 test -e "$jhome/.jgmenu-lockfile" || { echo "jgmenu did not start" >&2; exit 1; }
+poll 20 xdotool search --class '^jgmenu$' || { echo "jgmenu made no window" >&2; exit 1; }
+jgmenu_pid=${started[-1]}
 
 run_quorel() { in_quorel_home "$timer" "$quorel" --menu 1; }
 close_quorel() { xdotool key Escape; poll 5 hidden '^Quorel menu$'; }
@@ -76,7 +80,11 @@ fi
 
 # One turn of each first, unmeasured, so that every program's files are in
 # the page cache.
-for name in "${names[@]}"; do "run_$name" >/dev/null && "close_$name"; done
+for name in "${names[@]}"; do
+  "run_$name" >/dev/null || { echo "warm-up: $name mapped no window" >&2; exit 1; }
+  "close_$name" || { echo "warm-up: $name did not close" >&2; exit 1; }
+done
+kill -0 "$jgmenu_pid" 2>/dev/null || { echo "the resident jgmenu has ended" >&2; exit 1; }
 
 for round in $(seq "$rounds"); do
   for name in "${names[@]}"; do
@@ -84,6 +92,8 @@ for round in $(seq "$rounds"); do
     "close_$name" || { echo "round $round: $name did not close" >&2; exit 1; }
   done
 done
+# jgmenu_run starts a jgmenu of its own when the resident one is gone.
+kill -0 "$jgmenu_pid" 2>/dev/null || { echo "the resident jgmenu ended during the rounds" >&2; exit 1; }
 
 # --- report -----------------------------------------------------------------
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
