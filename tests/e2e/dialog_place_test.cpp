@@ -31,50 +31,6 @@ std::string sixtyRows() {
     return text;
 }
 
-// The window's ancestor among the root's children (its window manager's
-// frame, or itself).
-std::optional<WindowId> topLevelOf(const XSession& x, WindowId window) {
-    for (int depth = 0; depth < 16; ++depth) {
-        const CommandResult result = x.tool({"xwininfo", "-children", "-id", hex(window)});
-        if (!result.ok()) return std::nullopt;
-        const auto idAfter = [&](const std::string& label) -> std::optional<WindowId> {
-            const auto at = result.output.find(label);
-            if (at == std::string::npos) return std::nullopt;
-            return std::stoul(result.output.substr(at + label.size()), nullptr, 0);
-        };
-        const auto root = idAfter("Root window id: ");
-        const auto parent = idAfter("Parent window id: ");
-        if (!root || !parent) return std::nullopt;
-        if (*parent == *root) return window;
-        window = *parent;
-    }
-    return std::nullopt;
-}
-
-// The root's children, the topmost first (as xwininfo lists them).
-std::vector<WindowId> rootChildrenTopFirst(const XSession& x) {
-    std::vector<WindowId> windows;
-    const CommandResult result = x.tool({"xwininfo", "-root", "-children"});
-    std::istringstream lines(result.output);
-    for (std::string line; std::getline(lines, line);) {
-        const auto at = line.find_first_not_of(' ');
-        if (at == std::string::npos || line.compare(at, 2, "0x") != 0) continue;
-        windows.push_back(std::stoul(line.substr(at), nullptr, 0));
-    }
-    return windows;
-}
-
-// What a user sees of the stacking: `upper` covers `lower`.
-bool lies_above(const XSession& x, WindowId upper, WindowId lower) {
-    const auto upperTop = topLevelOf(x, upper);
-    const auto lowerTop = topLevelOf(x, lower);
-    if (!upperTop || !lowerTop) return false;
-    const auto order = rootChildrenTopFirst(x);
-    const auto upperAt = std::find(order.begin(), order.end(), *upperTop);
-    const auto lowerAt = std::find(order.begin(), order.end(), *lowerTop);
-    return upperAt != order.end() && lowerAt != order.end() && upperAt < lowerAt;
-}
-
 // A shown dialog window of the program with this title.
 std::optional<WindowId> dialogTitled(const XSession& x, const std::string& title) {
     for (const WindowId window : findWindows(x, title, Visibility::Viewable)) {
@@ -116,7 +72,7 @@ protected:
         const auto panel = findWindow(x(), kPanel);
         EXPECT_TRUE(panel) << what << ": the panel went";
         if (panel) {
-            EXPECT_TRUE(waitFor([&] { return lies_above(x(), *dialog, *panel); }, 3s))
+            EXPECT_TRUE(waitFor([&] { return liesAbove(x(), *dialog, *panel); }, 3s))
                 << what << ": the dialog lies under the panel";
         }
         EXPECT_TRUE(waitFor([&] { return isActiveAndFocused(x(), *dialog); }))
