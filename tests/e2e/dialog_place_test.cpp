@@ -52,8 +52,8 @@ protected:
     }
 
     // The dialog titled so comes, centred on the monitor whose middle is
-    // `centreX` (a window manager's frame moves it by its border and title bar
-    // at most), above the panel, with the keyboard. Returns it.
+    // `centreX` (a window manager may move it down by its title bar), above
+    // the panel, with the keyboard. Returns it.
     std::optional<WindowId> expectDialog(const std::string& what, const std::string& title,
                                          int centreX) {
         std::optional<WindowId> dialog;
@@ -64,7 +64,7 @@ protected:
         const auto place = [&] { return geometryOf(x(), *dialog).value_or(WindowGeometry{}); };
         const auto centred = [&] {
             const WindowGeometry g = place();
-            return std::abs(g.x + g.width / 2 - centreX) <= 20 &&
+            return std::abs(g.x + g.width / 2 - centreX) <= 2 &&
                    std::abs(g.y + g.height / 2 - 384) <= 40;
         };
         EXPECT_TRUE(waitFor(centred, 3s))

@@ -120,8 +120,8 @@ TEST_P(ScaledDesktop, TheStripStaysTheWholeTopEdgeAndEveryPartOfItDropsTheMenu) 
     }
     EXPECT_EQ(stripPlaces(x()), edge) << described(stripPlaces(x()));
 
-    // A dialog of the panel: centred on the screen in device pixels (a
-    // frame moves it by its border and title bar at most), above the panel.
+    // A dialog of the panel: centred on the screen in device pixels (a window
+    // manager may move it down by its title bar), above the panel.
     activate(x(), other.window());
     click(x(), 500, 0, Button::Left);
     ASSERT_TRUE(waitFor([&] { return findWindow(x(), kPanel).has_value(); })) << panelState(x());
@@ -134,7 +134,7 @@ TEST_P(ScaledDesktop, TheStripStaysTheWholeTopEdgeAndEveryPartOfItDropsTheMenu) 
     })) << "no \"Text in menu:\"";
     const auto centred = [&] {
         const WindowGeometry g = geometryOf(x(), *dialog).value_or(WindowGeometry{});
-        return std::abs(g.x + g.width / 2 - 512) <= 20 && std::abs(g.y + g.height / 2 - 384) <= 40;
+        return std::abs(g.x + g.width / 2 - 512) <= 2 && std::abs(g.y + g.height / 2 - 384) <= 40;
     };
     EXPECT_TRUE(waitFor(centred, 3s)) << "the dialog is at " << *geometryOf(x(), *dialog);
     EXPECT_TRUE(waitFor([&] {

@@ -55,8 +55,10 @@ public:
         QScreen* screen = dialogScreen();
         if (screen == nullptr || !dialog_) return;
         if (dialog_->screen() != screen) dialog_->setScreen(screen);
-        const QPoint place = centredOn(screen->geometry(), dialog_->size());
-        if (dialog_->pos() != place) dialog_->move(place);
+        // The dialog's own area, whatever frame the window manager adds
+        // (move() would place the frame, as Qt guesses it).
+        const QRect place(centredOn(screen->geometry(), dialog_->size()), dialog_->size());
+        if (dialog_->geometry() != place) dialog_->setGeometry(place);
     }
 
 protected:
