@@ -31,50 +31,6 @@ std::string sixtyRows() {
     return text;
 }
 
-// The window's ancestor among the root's children (its window manager's
-// frame, or itself).
-std::optional<WindowId> topLevelOf(const XSession& x, WindowId window) {
-    for (int depth = 0; depth < 16; ++depth) {
-        const CommandResult result = x.tool({"xwininfo", "-children", "-id", hex(window)});
-        if (!result.ok()) return std::nullopt;
-        const auto idAfter = [&](const std::string& label) -> std::optional<WindowId> {
-            const auto at = result.output.find(label);
-            if (at == std::string::npos) return std::nullopt;
-            return std::stoul(result.output.substr(at + label.size()), nullptr, 0);
-        };
-        const auto root = idAfter("Root window id: ");
-        const auto parent = idAfter("Parent window id: ");
-        if (!root || !parent) return std::nullopt;
-        if (*parent == *root) return window;
-        window = *parent;
-    }
-    return std::nullopt;
-}
-
-// The root's children, the topmost first (as xwininfo lists them).
-std::vector<WindowId> rootChildrenTopFirst(const XSession& x) {
-    std::vector<WindowId> windows;
-    const CommandResult result = x.tool({"xwininfo", "-root", "-children"});
-    std::istringstream lines(result.output);
-    for (std::string line; std::getline(lines, line);) {
-        const auto at = line.find_first_not_of(' ');
-        if (at == std::string::npos || line.compare(at, 2, "0x") != 0) continue;
-        windows.push_back(std::stoul(line.substr(at), nullptr, 0));
-    }
-    return windows;
-}
-
-// What a user sees of the stacking: `upper` covers `lower`.
-bool lies_above(const XSession& x, WindowId upper, WindowId lower) {
-    const auto upperTop = topLevelOf(x, upper);
-    const auto lowerTop = topLevelOf(x, lower);
-    if (!upperTop || !lowerTop) return false;
-    const auto order = rootChildrenTopFirst(x);
-    const auto upperAt = std::find(order.begin(), order.end(), *upperTop);
-    const auto lowerAt = std::find(order.begin(), order.end(), *lowerTop);
-    return upperAt != order.end() && lowerAt != order.end() && upperAt < lowerAt;
-}
-
 // A shown dialog window of the program with this title.
 std::optional<WindowId> dialogTitled(const XSession& x, const std::string& title) {
     for (const WindowId window : findWindows(x, title, Visibility::Viewable)) {
@@ -96,8 +52,8 @@ protected:
     }
 
     // The dialog titled so comes, centred on the monitor whose middle is
-    // `centreX` (a window manager's frame moves it by its border and title bar
-    // at most), above the panel, with the keyboard. Returns it.
+    // `centreX` (a window manager may move it down by its title bar), above
+    // the panel, with the keyboard. Returns it.
     std::optional<WindowId> expectDialog(const std::string& what, const std::string& title,
                                          int centreX) {
         std::optional<WindowId> dialog;
@@ -108,7 +64,7 @@ protected:
         const auto place = [&] { return geometryOf(x(), *dialog).value_or(WindowGeometry{}); };
         const auto centred = [&] {
             const WindowGeometry g = place();
-            return std::abs(g.x + g.width / 2 - centreX) <= 20 &&
+            return std::abs(g.x + g.width / 2 - centreX) <= 2 &&
                    std::abs(g.y + g.height / 2 - 384) <= 40;
         };
         EXPECT_TRUE(waitFor(centred, 3s))
@@ -116,7 +72,7 @@ protected:
         const auto panel = findWindow(x(), kPanel);
         EXPECT_TRUE(panel) << what << ": the panel went";
         if (panel) {
-            EXPECT_TRUE(waitFor([&] { return lies_above(x(), *dialog, *panel); }, 3s))
+            EXPECT_TRUE(waitFor([&] { return liesAbove(x(), *dialog, *panel); }, 3s))
                 << what << ": the dialog lies under the panel";
         }
         EXPECT_TRUE(waitFor([&] { return isActiveAndFocused(x(), *dialog); }))

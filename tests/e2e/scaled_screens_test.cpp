@@ -1,9 +1,10 @@
 // The program on a scaled desktop (QT_SCALE_FACTOR, or Xft.dpi in the X
 // resources): the strip lies along the whole top edge, one device pixel
-// high, for as long as the program runs, and a click anywhere along it drops
-// the menu, as wide as at scale 1 times the factor. Scale factors Qt cannot
-// use, and a monitor of a single pixel, leave the strip on the screen and
-// the program running.
+// high, for as long as the program runs; a click anywhere along it drops the
+// menu, as wide as at scale 1 times the factor; a dialog of the panel opens
+// in the middle of the screen, above the panel. Scale factors Qt cannot use,
+// and a monitor of a single pixel, leave the strip on the screen and the
+// program running.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,7 +119,31 @@ TEST_P(ScaledDesktop, TheStripStaysTheWholeTopEdgeAndEveryPartOfItDropsTheMenu) 
         ASSERT_TRUE(waitFor([&] { return !findWindow(x(), kPanel); })) << "x " << at;
     }
     EXPECT_EQ(stripPlaces(x()), edge) << described(stripPlaces(x()));
+
+    // A dialog of the panel: centred on the screen in device pixels (a window
+    // manager may move it down by its title bar), above the panel.
+    activate(x(), other.window());
+    click(x(), 500, 0, Button::Left);
+    ASSERT_TRUE(waitFor([&] { return findWindow(x(), kPanel).has_value(); })) << panelState(x());
+    key(x(), "equal");
+    std::optional<WindowId> dialog;
+    ASSERT_TRUE(waitFor([&] {
+        for (const WindowId window : findWindows(x(), "Quorel"))
+            if (geometryOf(x(), window).value_or(WindowGeometry{}).height > 1) dialog = window;
+        return dialog.has_value();
+    })) << "no \"Text in menu:\"";
+    const auto centred = [&] {
+        const WindowGeometry g = geometryOf(x(), *dialog).value_or(WindowGeometry{});
+        return std::abs(g.x + g.width / 2 - 512) <= 2 && std::abs(g.y + g.height / 2 - 384) <= 40;
+    };
+    EXPECT_TRUE(waitFor(centred, 3s)) << "the dialog is at " << *geometryOf(x(), *dialog);
+    EXPECT_TRUE(waitFor([&] {
+        const auto panel = findWindow(x(), kPanel);
+        return panel && liesAbove(x(), *dialog, *panel);
+    })) << "the dialog lies under the panel";
     screenshot(x(), "scaled-" + test::paramName(GetParam().rule));
+    key(x(), "Escape");
+    EXPECT_TRUE(waitFor([&] { return !isViewable(x(), *dialog); })) << "the dialog stayed";
 }
 
 std::vector<Scale> scales() {

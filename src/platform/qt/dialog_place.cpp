@@ -21,7 +21,7 @@ QPointer<QWidget>& owner() {
 }
 
 // The owner's monitor, if it still exists; else the primary one.
-const QScreen* dialogScreen() {
+QScreen* dialogScreen() {
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (owner()) {
         QScreen* screen = owner()->screen();
@@ -52,11 +52,13 @@ public:
     }
 
     void centre() {
-        const QScreen* screen = dialogScreen();
+        QScreen* screen = dialogScreen();
         if (screen == nullptr || !dialog_) return;
-        if (dialog_->screen() != screen) dialog_->setScreen(const_cast<QScreen*>(screen));
-        const QPoint place = centredOn(screen->geometry(), dialog_->size());
-        if (dialog_->pos() != place) dialog_->move(place);
+        if (dialog_->screen() != screen) dialog_->setScreen(screen);
+        // The dialog's own area, whatever frame the window manager adds
+        // (move() would place the frame, as Qt guesses it).
+        const QRect place(centredOn(screen->geometry(), dialog_->size()), dialog_->size());
+        if (dialog_->geometry() != place) dialog_->setGeometry(place);
     }
 
 protected:

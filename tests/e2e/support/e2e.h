@@ -28,7 +28,7 @@
 //                    pre-written QUOREL.INI / WIN.INI, its log, waitForStrip(), stop()
 //   windows.h        findWindow(s) by exact title, geometryOf, isViewable,
 //                    shownGeometry, property/propertyList (xprop), stackingOrder,
-//                    activeWindow
+//                    liesAbove (managed or not), activeWindow
 //   input.h          mouseMove, click (buttons 1-3, with modifiers), press/release,
 //                    key, typeText, activate, maximize
 //   screen.h         screenshot(name) into the artefacts, pixelAt(x, y)

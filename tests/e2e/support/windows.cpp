@@ -1,5 +1,6 @@
 #include "e2e/support/windows.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace quorel::e2e {
@@ -148,6 +149,49 @@ std::optional<WindowId> focusedWindow(const XSession& x) {
 
 bool isActiveAndFocused(const XSession& x, WindowId window) {
     return activeWindow(x) == window && focusedWindow(x) == window;
+}
+
+namespace {
+// The root's children, the topmost first (as xwininfo lists them).
+std::vector<WindowId> rootChildrenTopFirst(const XSession& x) {
+    std::vector<WindowId> windows;
+    const CommandResult result = x.tool({"xwininfo", "-root", "-children"});
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find_first_not_of(' ');
+        if (at == std::string::npos || line.compare(at, 2, "0x") != 0) continue;
+        windows.push_back(parseId(line.substr(at)));
+    }
+    return windows;
+}
+}  // namespace
+
+std::optional<WindowId> topLevelOf(const XSession& x, WindowId window) {
+    for (int depth = 0; depth < 16; ++depth) {
+        const CommandResult result = x.tool({"xwininfo", "-children", "-id", hex(window)});
+        if (!result.ok()) return std::nullopt;
+        const auto idAfter = [&](const std::string& label) -> std::optional<WindowId> {
+            const auto at = result.output.find(label);
+            if (at == std::string::npos) return std::nullopt;
+            return parseId(result.output.substr(at + label.size()));
+        };
+        const auto root = idAfter("Root window id: ");
+        const auto parent = idAfter("Parent window id: ");
+        if (!root || !parent) return std::nullopt;
+        if (*parent == *root) return window;
+        window = *parent;
+    }
+    return std::nullopt;
+}
+
+bool liesAbove(const XSession& x, WindowId upper, WindowId lower) {
+    const auto upperTop = topLevelOf(x, upper);
+    const auto lowerTop = topLevelOf(x, lower);
+    if (!upperTop || !lowerTop) return false;
+    const auto order = rootChildrenTopFirst(x);
+    const auto upperAt = std::find(order.begin(), order.end(), *upperTop);
+    const auto lowerAt = std::find(order.begin(), order.end(), *lowerTop);
+    return upperAt != order.end() && lowerAt != order.end() && upperAt < lowerAt;
 }
 
 }  // namespace quorel::e2e

@@ -49,6 +49,12 @@ std::optional<std::string> property(const XSession& x, WindowId window, const st
 std::vector<std::string> propertyList(const XSession& x, WindowId window, const std::string& name);
 // The managed windows from bottom to top (_NET_CLIENT_LIST_STACKING).
 std::vector<WindowId> stackingOrder(const XSession& x);
+// The window's ancestor among the root window's children: the window
+// manager's frame of it, or itself when it has none.
+std::optional<WindowId> topLevelOf(const XSession& x, WindowId window);
+// What a user sees of two windows' stacking, managed or not: `upper` (its
+// frame) lies above `lower`.
+bool liesAbove(const XSession& x, WindowId upper, WindowId lower);
 // The window the window manager holds active, if any.
 std::optional<WindowId> activeWindow(const XSession& x);
 // The top-level window that has the keyboard focus, if any. It follows
