@@ -54,7 +54,11 @@ public:
     void watchScreens(std::function<void()>) override { unused(); }
     void requestEnd() override { unused(); }
     void releaseIdleMemory() override { unused(); }
+    quorel::RoleCommands desktopRoleCommands() override { unused(); }
     bool inputQuery(const std::string&, const std::string&, std::string&) override { unused(); }
+    bool inputCommandQuery(const std::string&, const std::string&, std::string&) override {
+        unused();
+    }
     std::optional<std::string> openProgramFile() override { unused(); }
     void showMessage(const std::string&) override { unused(); }
     void showFailure(const std::string&) override { unused(); }
