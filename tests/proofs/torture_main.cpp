@@ -54,7 +54,8 @@ public:
     void watchScreens(std::function<void()>) override { unused(); }
     void requestEnd() override { unused(); }
     void releaseIdleMemory() override { unused(); }
-    quorel::RoleCommands desktopRoleCommands() override { unused(); }
+    // A desktop with no applications: a new menu file keeps Edit Quorel alone.
+    quorel::RoleCommands desktopRoleCommands() override { return {}; }
     bool inputQuery(const std::string&, const std::string&, std::string&) override { unused(); }
     bool inputCommandQuery(const std::string&, const std::string&, std::string&) override {
         unused();
