@@ -55,7 +55,12 @@ public:
     quorel::ScreenPoint pointerPosition() override { unused(); }
     void watchScreens(std::function<void()>) override { unused(); }
     void requestEnd() override { unused(); }
+    // A desktop with no applications: a new menu file keeps Edit Quorel alone.
+    quorel::RoleCommands desktopRoleCommands() override { return {}; }
     bool inputQuery(const std::string&, const std::string&, std::string&) override { unused(); }
+    bool inputCommandQuery(const std::string&, const std::string&, std::string&) override {
+        unused();
+    }
     std::optional<std::string> openProgramFile() override { unused(); }
     void showMessage(const std::string&) override { unused(); }
     void showFailure(const std::string&) override { unused(); }

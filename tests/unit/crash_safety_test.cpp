@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "menufile/first_menu.h"
 #include "menufile/menu_file.h"
 #include "progress_page.h"
 #include "support/files.h"
@@ -72,8 +73,8 @@ size_t firstDifference(const std::string& a, const std::string& b) {
 class ReplayedFile {
 public:
     explicit ReplayedFile(const char* base) : dir_(base) {
-        test::writeFile(dir_.file(kMenuFileName), defaultMenuText());
-        states_.push_back(defaultMenuText());
+        test::writeFile(dir_.file(kMenuFileName), firstMenuText({}));
+        states_.push_back(firstMenuText({}));
     }
     const std::string& bytesAt(long k) {
         while (std::ssize(states_) <= k) {
@@ -135,7 +136,7 @@ TEST_P(CrashSafety, EveryKillLeavesTheFileBeforeOrAfterTheInterruptedCommit) {
     long commits = 0, highest = 0, previous = 0;
     size_t mostStrays = 0;
     std::string firstPileUp;
-    test::writeFile(menuFile, defaultMenuText());
+    test::writeFile(menuFile, firstMenuText({}));
     const auto start = Clock::now();
 
     while (kills < ground.killsWanted && Clock::now() - start < kTimeBudget) {
