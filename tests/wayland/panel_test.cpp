@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "support/wait.h"
 #include "wayland/support/quorel_on_sway.h"
@@ -293,6 +294,30 @@ TEST_F(PanelOnSway, ProgramPickerAsksAndGivesTheKeyboardBack) {
         << describe(seen);
     sway_->key("Escape");
     EXPECT_TRUE(panelGone(kSecondOutput)) << "the panel did not get the keyboard back";
+}
+
+// Shift held (one keyboard holding it while the mouse drags, as a hand
+// does), the first entry dragged onto the third goes directly above it.
+TEST_F(PanelOnSway, ShiftDragMovesAnEntry) {
+    ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
+    const int firstRow = 1 + 6 + 8;
+    const int thirdRow = firstRow + 2 * 16;
+    sway_->movePointer(1450, firstRow + 1);
+    sway_->movePointer(1450, firstRow);
+    Child shift = sway_->startClient({"wtype", "-M", "shift", "-s", "2500", "-m", "shift"});
+    // The modifier reaches the panel before the button, as a hand's would.
+    std::this_thread::sleep_for(300ms);
+    sway_->press("left");
+    for (int y = firstRow; y <= thirdRow; y += 4) sway_->movePointer(1450, y);
+    sway_->release("left");
+    EXPECT_TRUE(waitFor([&] {
+        const std::string ini = quorel_->configFile("QUOREL.INI");
+        const size_t second = ini.find("\r\nSecond=");
+        const size_t env = ini.find("\r\nEnv=");
+        const size_t third = ini.find("\r\nThird=");
+        return second != std::string::npos && second < env && env < third;
+    })) << quorel_->configFile("QUOREL.INI");
+    EXPECT_TRUE(shift.waitForExit(10s).has_value());
 }
 
 TEST_F(PanelOnSway, ContextMenuOpensOnThePanelAndItsItemAsks) {

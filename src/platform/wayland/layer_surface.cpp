@@ -190,6 +190,7 @@ void LayerSurface::closedThunk(void* data, zwlr_layer_surface_v1* /*role*/) {
 // decided so): the window is shown anew, with a new surface, while it is
 // meant to show.
 void LayerSurface::closedByCompositor() {
+    if (onWithdrawn) onWithdrawn();
     zwlr_layer_surface_v1_destroy(role_);
     role_ = nullptr;
     surface_ = nullptr;

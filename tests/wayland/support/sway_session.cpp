@@ -197,6 +197,10 @@ void SwaySession::click(int x, int y, const std::string& button) {
     command("release " + button);
 }
 
+void SwaySession::press(const std::string& button) { command("press " + button); }
+
+void SwaySession::release(const std::string& button) { command("release " + button); }
+
 void SwaySession::key(const std::string& keysym) {
     const e2e::CommandResult result = runClient({"wtype", "-k", keysym});
     if (!result.ok()) throw std::runtime_error("wtype -k " + keysym + ": " + result.errors);

@@ -71,8 +71,10 @@ public:
     // --- input ---
     void movePointer(int x, int y);
     void click(int x, int y, const std::string& button);  // left, middle, right
-    void key(const std::string& keysym);                  // wtype -k
-    void type(const std::string& text);                   // wtype
+    void press(const std::string& button);
+    void release(const std::string& button);
+    void key(const std::string& keysym);  // wtype -k
+    void type(const std::string& text);   // wtype
 
     // --- the compositor ---
     // swaymsg with the words given, as the session's user (create_output,
