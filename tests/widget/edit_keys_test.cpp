@@ -156,7 +156,7 @@ TEST_P(PickerCancelledTest, LeavesTheMenuAndTheFileAsTheyWere) {
     EXPECT_EQ(commands(), (Lines{"a", "", "b"}));
     EXPECT_EQ(panel().ListBox1->ItemIndex(), 2);
     EXPECT_EQ(panel().Height(), 3 * 16 + 12);
-    EXPECT_FALSE(panel().FBusy);
+    EXPECT_FALSE(panel().Busy());
     EXPECT_EQ(readIni(), before) << "the menu file changed";
 }
 
