@@ -193,6 +193,11 @@ void TUserForm::Close() {
     if (!handedBack && programActive && focusHome_ != nullptr && focusHome_->isVisible()) {
         focusHome_->activateWindow();
         focus_.handedTo(*focusHome_);
+    } else if (handedBack && focusHome_ != nullptr) {
+        // A box shown before the program has seen the keyboard go (a command
+        // that cannot be read) gives it to the strip when it closes, which
+        // hands it to the panel that comes back after it.
+        focus_.handedTo(*focusHome_);
     }
 }
 

@@ -50,7 +50,11 @@ protected:
     void start() {
         std::string menus = "[OPTIONS]\r\nAbout=0\r\nSpeed=1000\r\n[MENU1]\r\nFirst=first\r\n";
         menus += "Touch=touch " + ran_.file("clicked") + "\r\n";
-        quorel_ = std::make_unique<QuorelProcess>(x(), QuorelOptions().withQuorelIni(menus));
+        // The file dialog completes paths only with the system's MIME database,
+        // which the desktop fixture's own data folders leave out.
+        quorel_ = std::make_unique<QuorelProcess>(
+            x(), QuorelOptions().withQuorelIni(menus).withVariable("XDG_DATA_DIRS",
+                                                                   "/usr/local/share:/usr/share"));
         ASSERT_TRUE(quorel_->waitForStrip()) << "no strip within 20 s\n" << quorel_->log();
     }
 

@@ -319,6 +319,10 @@ FocusKeeper::Keyboard FocusKeeper::keyboardFrom(const KeyboardAsked& asked) {
     if (isProgramWindow(focus)) return {Holder::Program, XCB_WINDOW_NONE};
     if (focus == XCB_WINDOW_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == root_)
         return {Holder::Nobody, XCB_WINDOW_NONE};
+    // A window manager that names no active window has the keyboard parked
+    // on a window of its own (xfwm4 does so): nobody's.
+    if (active == XCB_WINDOW_NONE && windowManagerRuns(check))
+        return {Holder::Nobody, XCB_WINDOW_NONE};
     // The window manager names the client window, which its request takes;
     // the focus may lie on a frame or a child of it.
     if (active != XCB_WINDOW_NONE && !isProgramWindow(active) && windowManagerRuns(check))

@@ -25,7 +25,7 @@ KwinSession::KwinSession() {
     fs::create_directory(runtime_);
     fs::permissions(runtime_, fs::perms::owner_all);
     fs::create_directory(root_ + "/home");
-    quorel_ = copyExecutable(QUOREL_BINARY, root_);
+    quorel_ = copyProgram(QUOREL_BINARY, root_);
     const std::string kwin = copyExecutable("/usr/bin/kwin_wayland", root_);
     const std::string tool = copyExecutable(QUOREL_FAKE_INPUT, root_);
     for (const char* fifo : {"/input.in", "/input.out"}) {

@@ -14,6 +14,8 @@ void giveToSessionUser(const std::string& path);
 // A copy in `folder` that user may execute: the build folder may lie under a
 // folder only root may enter.
 std::string copyExecutable(const std::string& from, const std::string& folder);
+// A copy of the program, with the resident part and the module it loads.
+std::string copyProgram(const std::string& program, const std::string& folder);
 // A fresh folder under /tmp that everyone may enter.
 std::string makeSessionRoot(const std::string& name);
 // A line written to a FIFO and its answer ("ok") read from another within

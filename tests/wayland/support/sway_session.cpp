@@ -42,7 +42,7 @@ SwaySession::SwaySession() {
     fs::permissions(runtime_, fs::perms::owner_all);
     fs::create_directory(home_);
     fs::create_directory(root_ + "/shots");
-    quorel_ = copyExecutable(QUOREL_BINARY, root_);
+    quorel_ = copyProgram(QUOREL_BINARY, root_);
     otherWindow_ = copyExecutable(QUOREL_OTHER_WINDOW, root_);
     pointerTool_ = copyExecutable(QUOREL_VIRTUAL_POINTER, root_);
     {
