@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTextDocument>
 #include <QTextOption>
@@ -209,6 +210,8 @@ void TAboutForm::Close() {
     // The focus moves to the strip before the box goes: a window manager
     // hands the focus of a window that goes to a window of its own choosing
     // (see platform/x11/focus_keeper.h).
+    if (closing_) return;
+    const QScopedValueRollback closing(closing_, true);
     const bool hadFocus = isVisible() && isActiveWindow();
     const bool handedBack = hadFocus && focus_ != nullptr && focus_->keyboardReleased();
     const bool toStrip = hadFocus && !handedBack && MainForm != nullptr && MainForm->isVisible();
@@ -270,7 +273,8 @@ void TAboutForm::keyPressEvent(QKeyEvent* event) {
 // while no panel shows, and stays until the user closes it.
 void TAboutForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !isVisible() || isActiveWindow()) return;
+    if (event->type() != QEvent::ActivationChange || !isVisible() || isActiveWindow() || closing_)
+        return;
     guarded(platform_, [&] {
         const bool stripTookIt = MainForm != nullptr && QApplication::activeWindow() == MainForm &&
                                  (UserForm == nullptr || !UserForm->isVisible());

@@ -61,6 +61,9 @@ private:
 
     Platform& platform_;
     x11::FocusKeeper* focus_;
+    // While Close() hands the keyboard on and the box goes: the activation
+    // it loses then is its own doing, not the window manager's.
+    bool closing_ = false;
 };
 
 extern TAboutForm* AboutForm;
