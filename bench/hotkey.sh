@@ -16,22 +16,12 @@
 set -euo pipefail
 set -m  # every background job in a process group of its own, stopped as a group
 
-rounds=15
-build=build
-while [ $# -gt 0 ]; do
-  case $1 in
-    --rounds) rounds=$2; shift 2 ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
-    *) build=$1; shift ;;
-  esac
-done
+source "$(dirname "$0")/common.sh"
+read_arguments 15 "$@"
 [ "$rounds" -ge 8 ] || { echo "hotkey.sh: at least 8 rounds" >&2; exit 2; }
-build=$(readlink -f "$build")
 quorel=$build/quorel
 timer=$build/bench/time-to-map
-for program in "$quorel" "$timer"; do
-  [ -x "$program" ] || { echo "hotkey.sh: no program at $program" >&2; exit 2; }
-done
+require_programs "$quorel" "$timer"
 command -v jgmenu_run >/dev/null || { echo "hotkey.sh: jgmenu is not installed" >&2; exit 2; }
 
 source "$(dirname "$0")/session.sh"
@@ -96,7 +86,6 @@ done
 kill -0 "$jgmenu_pid" 2>/dev/null || { echo "the resident jgmenu ended during the rounds" >&2; exit 1; }
 
 # --- report -----------------------------------------------------------------
-median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 declare -A middle
 for name in "${names[@]}"; do middle[$name]=$(median "$work/$name.ms"); done
 echo "exec to menu mapped, $rounds interleaved rounds on $DISPLAY (Xvfb 1024x768, openbox)"

@@ -3,24 +3,14 @@
 # exit that stops every job started in it.
 #
 #   set -m                      # every background job in a process group of its own
-#   source "$(dirname "$0")/session.sh"
+#   source "$(dirname "$0")/session.sh"   # brings bench/common.sh too
 #   start_session NAME          # $work is /tmp/NAME-XXXXXX; DISPLAY names the session
 #   some-program & started+=($!)   # stopped, with its children, at exit
-#   poll SECONDS COMMAND...     # until the command succeeds, for at most SECONDS
+
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 started=()
 work=
-
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-
-poll() {
-  local bound=$1; shift
-  local deadline=$(( $(now_ms) + bound * 1000 ))
-  until "$@" >/dev/null 2>&1; do
-    [ "$(now_ms)" -lt "$deadline" ] || return 1
-    sleep 0.005
-  done
-}
 
 # Each job's group is asked to end, then killed after two seconds.
 end_session() {

@@ -13,22 +13,12 @@
 set -euo pipefail
 set -m  # every background job in a process group of its own, stopped as a group
 
-rounds=15
-build=build
-while [ $# -gt 0 ]; do
-  case $1 in
-    --rounds) rounds=$2; shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
-    *) build=$1; shift ;;
-  esac
-done
-build=$(readlink -f "$build")
+source "$(dirname "$0")/common.sh"
+read_arguments 15 "$@"
 quorel=$build/quorel
 bare=$build/bench/bare-window
 timer=$build/bench/time-to-map
-for program in "$quorel" "$bare" "$timer"; do
-  [ -x "$program" ] || { echo "start.sh: no program at $program" >&2; exit 2; }
-done
+require_programs "$quorel" "$bare" "$timer"
 
 source "$(dirname "$0")/session.sh"
 start_session quorel-start
@@ -69,7 +59,6 @@ for round in $(seq "$rounds"); do
 done
 
 # --- report -----------------------------------------------------------------
-median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 declare -A middle
 for name in "${names[@]}"; do middle[$name]=$(median "$work/$name.ms"); done
 echo "start to first window mapped, $rounds interleaved rounds on $DISPLAY (Xvfb 1024x768, openbox)"

@@ -17,24 +17,13 @@
 set -euo pipefail
 set -m
 
-rounds=10
-build=build
-while [ $# -gt 0 ]; do
-  case $1 in
-    --rounds) rounds=$2; shift 2 ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
-    *) build=$1; shift ;;
-  esac
-done
-build=$(readlink -f "$build")
-for program in "$build/quorel" "$build/tests/wayland_virtual_pointer"; do
-  [ -x "$program" ] || { echo "wayland.sh: no program at $program" >&2; exit 2; }
-done
+source "$(dirname "$0")/common.sh"
+read_arguments 10 "$@"
+require_programs "$build/quorel" "$build/tests/wayland_virtual_pointer"
 for program in sway fuzzel wofi; do
   command -v "$program" >/dev/null || { echo "wayland.sh: $program is not installed" >&2; exit 2; }
 done
 
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 started=()
 work=$(mktemp -d /tmp/quorel-wayland-bench-XXXXXX)
 chmod 755 "$work"
@@ -91,7 +80,6 @@ pointer() { echo "$*" >&7; read -r -u 8 _; }
 (cd "$work/home" && client "$work/quorel") > "$work/quorel.log" 2>&1 & started+=($!)
 wait_surface quorel-strip 1
 
-declare -A times
 measure() {  # name, then the command that makes the surface
   local name=$1; shift
   local namespace=$1; shift
@@ -100,7 +88,7 @@ measure() {  # name, then the command that makes the surface
   t0=$(now_ms)
   "$@"
   wait_surface "$namespace" "$before"
-  times[$name]+="$(( $(now_ms) - t0 )) "
+  echo "$(( $(now_ms) - t0 ))" >>"$work/$name.ms"
 }
 click_strip() { pointer move 1500 0; pointer press left; pointer release left; }
 close_panel() { client wtype -k Escape; sleep 0.3; }
@@ -122,11 +110,9 @@ for _ in $(seq "$rounds"); do
   measure wofi wofi start_wofi; stop_launcher
 done
 
-median() { tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 printf '%-8s %8s   (%s rounds, milliseconds to the layer surface)\n' what median "$rounds"
 for name in click menu fuzzel wofi; do
-  printf '%-8s %8s   %s\n' "$name" "$(echo "${times[$name]}" | median)" "${times[$name]}"
+  printf '%-8s %8s   %s\n' "$name" "$(median "$work/$name.ms")" "$(tr '\n' ' ' <"$work/$name.ms")"
 done
-menu=$(echo "${times[menu]}" | median)
-fuzzel=$(echo "${times[fuzzel]}" | median)
-awk -v m="$menu" -v f="$fuzzel" 'BEGIN { printf "--menu / fuzzel: %.2f (goal: at most 0.50)\n", m / f }'
+awk -v m="$(median "$work/menu.ms")" -v f="$(median "$work/fuzzel.ms")" \
+  'BEGIN { printf "--menu / fuzzel: %.2f (goal: at most 0.50)\n", m / f }'

@@ -8,6 +8,7 @@
 //   ... any other command line: the resident program (app/main.cpp)
 
 #include <optional>
+#include <string>
 
 #include "platform/linux/instance_channel.h"
 
@@ -24,5 +25,17 @@ std::optional<os::Request> clientRequest(int argc, const char* const* argv);
 // error why not, with status 1 (no instance, busy, no answer, not this
 // user's socket).
 int askInstance(const os::Request& request);
+
+// What both sides of a start use.
+// The lock's and the socket's paths of this user and display, or nothing
+// with `why` set.
+std::optional<os::InstancePaths> instanceChannelPaths(std::string& why);
+// Writes "quorel: <message>" on standard error and returns `status`.
+int reportOnStandardError(const std::string& message, int status);
+// Sends the request within the answer bound. With `waitForListening` (a
+// start that found the lock held) an instance that does not listen yet is
+// waited for within the same bound.
+os::SendResult sendWithinBound(const os::InstancePaths& paths, const os::Request& request,
+                               bool waitForListening);
 
 }  // namespace quorel

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
-#include <thread>
+#include <string>
 
 #include "panel/user_form.h"
 #include "platform/exception_guard.h"
@@ -17,45 +17,8 @@
 
 namespace quorel {
 
-namespace {
-
-using namespace std::chrono_literals;
 using os::Request;
 using os::SendResult;
-
-// Long enough for an instance that is still starting to begin listening.
-constexpr auto kAnswerBound = 5s;
-
-std::optional<os::InstancePaths> channelPaths(std::string& why) {
-    try {
-        return os::instancePaths(os::runtimeDirectory(), os::displayName());
-    } catch (const std::exception& failure) {
-        why = failure.what();
-        return std::nullopt;
-    }
-}
-
-// Sends the request. A second start has found the lock held: the instance
-// holding it may not listen yet, and is waited for within the bound.
-SendResult sendWithin(const os::InstancePaths& paths, const Request& request,
-                      bool waitForListening) {
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerBound;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        SendResult result = os::sendRequest(paths.socket, request, std::max(left, 1ms));
-        if (!waitForListening || result.kind != SendResult::Kind::NoInstance || left <= 0ms)
-            return result;
-        std::this_thread::sleep_for(50ms);
-    }
-}
-
-int report(const std::string& message, int status) {
-    std::cerr << "quorel: " << message << "\n";
-    return status;
-}
-
-}  // namespace
 
 int runOutsideCommand(const CommandLineOptions& options) {
     using Action = CommandLineOptions::Action;
@@ -80,9 +43,9 @@ int runOutsideCommand(const CommandLineOptions& options) {
 InstanceClaim claimInstance() {
     InstanceClaim claim;
     std::string why;
-    const auto paths = channelPaths(why);
+    const auto paths = instanceChannelPaths(why);
     if (!paths) {
-        claim.exitCode = report(why, 1);
+        claim.exitCode = reportOnStandardError(why, 1);
         return claim;
     }
     const std::string display = os::displayName();
@@ -94,16 +57,20 @@ InstanceClaim claimInstance() {
         }
     } catch (const std::exception& failure) {
         claim.lock.reset();
-        claim.exitCode = report(std::string(failure.what()) + "; Quorel does not start", 1);
+        claim.exitCode =
+            reportOnStandardError(std::string(failure.what()) + "; Quorel does not start", 1);
         return claim;
     }
-    const SendResult result = sendWithin(*paths, Request{Request::Kind::Hello, 0}, true);
+    const SendResult result = sendWithinBound(*paths, Request{Request::Kind::Hello, 0}, true);
     if (result.kind == SendResult::Kind::Answered) {
-        claim.exitCode = report("Quorel is already running on display " + display, 0);
+        claim.exitCode =
+            reportOnStandardError("Quorel is already running on display " + display, 0);
     } else if (result.kind == SendResult::Kind::Foreign) {
-        claim.exitCode = report(paths->socket + " is not this user's; Quorel does not start", 1);
+        claim.exitCode =
+            reportOnStandardError(paths->socket + " is not this user's; Quorel does not start", 1);
     } else {
-        claim.exitCode = report("another Quorel holds " + paths->lock + " but does not answer", 1);
+        claim.exitCode = reportOnStandardError(
+            "another Quorel holds " + paths->lock + " but does not answer", 1);
     }
     return claim;
 }
