@@ -14,7 +14,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +29,7 @@
 #include "platform/failure.h"
 #include "support/fake_platform.h"
 #include "support/immutable_file.h"
+#include "support/in_child.h"
 
 namespace quorel {
 namespace {
@@ -37,6 +37,7 @@ namespace {
 using test::entriesOf;
 using test::TempDir;
 using test::ImmutableFile;
+using test::resultInChild;
 using test::setImmutable;
 
 const std::string kRefusedSave = "WriteFailure: Unable to write to QUOREL.INI";
@@ -64,26 +65,10 @@ std::string outcomeOf(const std::function<void()>& body) {
 // what the child gives up stays out of the test process.
 std::string outcomeInChild(const std::function<void()>& prepare,
                            const std::function<void()>& body) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        std::string result = outcomeOf(prepare);
-        if (result.empty()) result = outcomeOf(body);
-        const ssize_t written = ::write(pipeFds[1], result.data(), result.size());
-        ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
-    }
-    ::close(pipeFds[1]);
-    std::string result;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, static_cast<size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) return "child died of signal " + std::to_string(WTERMSIG(status));
-    return result;
+    return resultInChild([&] {
+        const std::string prepared = outcomeOf(prepare);
+        return prepared.empty() ? outcomeOf(body) : prepared;
+    });
 }
 
 void limitFileSize(rlim_t bytes) {
