@@ -50,11 +50,7 @@ protected:
     void start() {
         std::string menus = "[OPTIONS]\r\nAbout=0\r\nSpeed=1000\r\n[MENU1]\r\nFirst=first\r\n";
         menus += "Touch=touch " + ran_.file("clicked") + "\r\n";
-        // The file dialog completes paths only with the system's MIME database,
-        // which the desktop fixture's own data folders leave out.
-        quorel_ = std::make_unique<QuorelProcess>(
-            x(), QuorelOptions().withQuorelIni(menus).withVariable("XDG_DATA_DIRS",
-                                                                   "/usr/local/share:/usr/share"));
+        quorel_ = std::make_unique<QuorelProcess>(x(), QuorelOptions().withQuorelIni(menus));
         ASSERT_TRUE(quorel_->waitForStrip()) << "no strip within 20 s\n" << quorel_->log();
     }
 

@@ -24,6 +24,14 @@ DesktopFixture::DesktopFixture(std::string root, std::string configHome)
     for (const std::string& dir : {systemApplications(), userApplications(), configHome_,
                                    root_ + "/config-dirs", root_ + "/bin", root_ + "/marks"})
         std::filesystem::create_directories(dir);
+    // The system's file types and icons stay; only its applications are the
+    // test's own (the file dialog completes paths with the types).
+    for (const char* shared : {"mime", "icons"}) {
+        const std::filesystem::path system = std::filesystem::path("/usr/share") / shared;
+        const std::filesystem::path link = root_ + "/data/" + shared;
+        if (std::filesystem::exists(system) && !std::filesystem::is_symlink(link))
+            std::filesystem::create_directory_symlink(system, link);
+    }
 }
 
 std::string DesktopFixture::systemApplications() const { return root_ + "/data/applications"; }

@@ -1,7 +1,8 @@
 #pragma once
 // A desktop's installed applications for a test: XDG desktop entries in
-// folders of the test's own (the system's XDG_DATA_DIRS, the user's
-// XDG_DATA_HOME, the user's mimeapps.list), each program a small script that
+// folders of the test's own (the system's XDG_DATA_DIRS, which keeps the
+// system's file types and icons, the user's XDG_DATA_HOME, the user's
+// mimeapps.list), each program a small script that
 // leaves a mark when it runs, so a test sees which program a menu row started.
 //
 //   DesktopFixture desktop(dir.path());
