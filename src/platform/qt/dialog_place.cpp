@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/x11/x11_stacking.h"
 
@@ -45,10 +46,6 @@ public:
     explicit DialogPlace(QWidget& dialog) : QObject(&dialog), dialog_(&dialog) {
         setObjectName(QLatin1String(kPlaceName));
         dialog.installEventFilter(this);
-        // A window manager stacks the dialog when it maps it, maybe some
-        // moments after it was shown, and again when it restacks its own.
-        stacking_.setInterval(kStackingCheckMs);
-        connect(&stacking_, &QTimer::timeout, this, [this] { keepOwnerUnder(); });
     }
 
     void centre() {
@@ -67,11 +64,10 @@ protected:
         switch (event->type()) {
             case QEvent::Show:
                 QTimer::singleShot(0, this, [this] { centre(); });
-                stacking_.start();
-                keepOwnerUnder();
+                if (owner()) ownerUnder_.emplace(*owner(), *dialog_);
                 break;
             case QEvent::Hide:
-                stacking_.stop();
+                ownerUnder_.reset();
                 // The owner was stepped down for the dialog only.
                 if (owner() && owner()->isVisible()) owner()->raise();
                 break;
@@ -82,15 +78,8 @@ protected:
     }
 
 private:
-    static constexpr int kStackingCheckMs = 40;
-
-    void keepOwnerUnder() {
-        if (dialog_ && owner() && owner()->isVisible() && dialog_->isVisible())
-            x11::stackUnder(*owner(), *dialog_);
-    }
-
     QPointer<QWidget> dialog_;
-    QTimer stacking_;
+    std::optional<x11::KeptUnder> ownerUnder_;
 };
 
 }  // namespace
