@@ -161,6 +161,13 @@ void FocusKeeper::handBack() {
         xcb_send_event(connection_, 0, root_,
                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&message));
+        xcb_flush(connection_);
+        // The program's window goes once the window manager has moved the
+        // focus: a window that goes while it holds the focus drops it to the
+        // root at that moment, and the window manager's request, which
+        // carries the earlier time of the user's key, would then come too
+        // late for the server to carry out (xfwm4 under load).
+        awaitActiveWindow(XCB_WINDOW_NONE, to, true);
     } else {
         xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, to, lastTime_);
     }
