@@ -18,8 +18,6 @@
 #include "platform/linux/launch_environment.h"
 #include "platform/linux/system_services.h"
 
-extern char** environ;
-
 namespace quorel::os {
 
 namespace {
