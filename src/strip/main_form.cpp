@@ -37,7 +37,8 @@ constexpr int kActivationSettleMs = 250;
 
 TMainForm::TMainForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      platform_(platform) {
+      platform_(platform),
+      focus_(focus) {
     giveStripLook(*this);
 
     // Started by the start once the strip and the panel exist (program_forms.h).

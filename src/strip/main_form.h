@@ -76,6 +76,7 @@ private:
     // The strip, or one of its edges, became active while the panel shows.
     void handFocusToPanel();
     Platform& platform_;
+    x11::FocusKeeper& focus_;
     std::function<void()> makeAboutForm_;
     // The strip's top left corner: the primary monitor's.
     QPoint origin_;

@@ -5,6 +5,7 @@
 
 #include "panel/user_form.h"
 #include "platform/platform.h"
+#include "platform/x11/focus_keeper.h"
 #include "platform/x11/x11_window_hints.h"
 #include "strip/main_form.h"
 #include "strip/top_edge.h"
@@ -12,6 +13,14 @@
 namespace quorel {
 
 void TMainForm::LayOutEdges() {
+    // The edges of monitors that went go first: while the panel has the
+    // keyboard, the keeper keeps it the program's as they go, with the event
+    // loop running, so the monitors are read again after.
+    while (edges_.size() + 1 > platform_.screens().size()) {
+        std::unique_ptr<TopEdge> going = std::move(edges_.back());
+        edges_.pop_back();
+        focus_.removeManagedWindow(*going, [&] { going.reset(); });
+    }
     const std::vector<ScreenArea> screens = platform_.screens();
     const ScreenArea& primary = screens.front();
     origin_ = QPoint(primary.left, primary.top);
@@ -21,7 +30,6 @@ void TMainForm::LayOutEdges() {
     x11::lieAlongTopEdge(*this);
 
     const size_t others = screens.size() - 1;
-    edges_.resize(std::min(edges_.size(), others));
     while (edges_.size() < others) {
         auto edge = std::make_unique<TopEdge>();
         TopEdge* const self = edge.get();

@@ -158,17 +158,20 @@ TEST_P(DialogPlace, EveryDialogOfAScreenHighPanelOnTheRightMonitorOpensOverItThe
         << hex(focusedWindow(x()).value_or(0)) << " has the keyboard";
 }
 
-INSTANTIATE_TEST_SUITE_P(, DialogPlace, eachWindowManager(), windowManagerName);
-
-// Under openbox: xfwm4 hands the keyboard to another program when the
-// monitors change, and the panel then rolls up before any dialog is asked.
-TEST_F(TwoMonitorDialogs, ADialogAskedForAfterThePanelsMonitorWentOpensOnTheMonitorLeft) {
+// The right monitor's strip edge goes with it while the panel has the
+// keyboard; the panel keeps it (xfwm4 hands the focus of a window that goes
+// on to another program unless a managed window has it).
+TEST_P(DialogPlace, ADialogAskedForAfterThePanelsMonitorWentOpensOnTheMonitorLeft) {
     ASSERT_NO_FATAL_FAILURE(dropMenuOnTheRightMonitor());
     xrandr({"--delmonitor", "right"});
     // Kept on the monitor left, at its right edge.
     ASSERT_TRUE(waitFor([&] {
         return shownGeometry(x(), kPanel) == WindowGeometry{824, 1, 200, 767};
     })) << panelState(x());
+    const auto panel = findWindow(x(), kPanel);
+    ASSERT_TRUE(panel) << panelState(x());
+    EXPECT_TRUE(waitFor([&] { return focusedWindow(x()) == *panel; }))
+        << hex(focusedWindow(x()).value_or(0)) << " has the keyboard";
     key(x(), "bar");
     ASSERT_TRUE(expectDialog("Workdirectory", "Quorel", 512));
     key(x(), "Escape");
@@ -176,6 +179,8 @@ TEST_F(TwoMonitorDialogs, ADialogAskedForAfterThePanelsMonitorWentOpensOnTheMoni
     key(x(), "Escape");
     EXPECT_TRUE(waitFor([&] { return !findWindow(x(), kPanel); })) << panelState(x());
 }
+
+INSTANTIATE_TEST_SUITE_P(, DialogPlace, eachWindowManager(), windowManagerName);
 
 }  // namespace
 }  // namespace quorel::e2e

@@ -17,6 +17,7 @@
 
 #include "e2e/support/e2e.h"
 #include "e2e/support/launch_probe.h"
+#include "e2e/support/session_test.h"
 #include "support/files.h"
 
 namespace quorel::e2e {
@@ -63,8 +64,9 @@ protected:
         // that the test knows the short date's form.
         ::setenv("LC_ALL", "en_US.UTF-8", 1);
         ::setenv("LANG", "en_US.UTF-8", 1);
-        x_.emplace();
+        x_.emplace(windowManager());
     }
+    virtual WindowManager windowManager() const { return WindowManager::Openbox; }
 
     void TearDown() override {
         if (quorel_ && expectRunning_) {
@@ -206,7 +208,9 @@ INSTANTIATE_TEST_SUITE_P(, CommandRunsIn,
 // A working directory given with "|" is the program's alone: it starts there,
 // while the launcher stays in its own folder and so holds no file system of
 // the program's (a medium it ran from can be unmounted).
-TEST_F(RunCommand, AWorkingDirectorySetWithTheBarKeyIsTheProgramsAlone) {
+class BarWorkingDirectory : public UnderEachWindowManager<RunCommand> {};
+
+TEST_P(BarWorkingDirectory, IsTheProgramsAlone) {
     const std::string command = file("where.sh");
     writeScript(command, "pwd > " + file("where.part") + "; mv " + file("where.part") + " " +
                              file("where") + "\n");
@@ -245,6 +249,8 @@ TEST_F(RunCommand, AWorkingDirectorySetWithTheBarKeyIsTheProgramsAlone) {
     EXPECT_EQ(after, canonical(quorel_->configDirectory()))
         << "the launcher is not in its Windows directory";
 }
+
+INSTANTIATE_TEST_SUITE_P(, BarWorkingDirectory, eachWindowManager(), windowManagerName);
 
 // --- a document runs through its association ------------------------------
 

@@ -85,7 +85,9 @@ TEST_F(StartUpEntry, FirstStartWritesTheLoadLineAndTheAutostartEntry) {
 // An autostart entry that is a symbolic link, as a user makes one to the
 // installed menu entry, is the user's: the program leaves it and its target
 // as they are and shows no box; the load line is written as at every start.
-TEST_F(StartUpEntry, ALinkedAutostartEntryIsLeftAloneAndNoBoxIsShown) {
+class StartUpEntryLinked : public UnderEachWindowManager<StartUpEntry> {};
+
+TEST_P(StartUpEntryLinked, IsLeftAloneAndNoBoxIsShown) {
     const std::string bytes = "[Desktop Entry]\nType=Application\nName=Quorel\nExec=quorel\n";
     std::string installed;
     ASSERT_NO_FATAL_FAILURE(start(QuorelOptions().preparedBy([&](const std::string& home) {
@@ -108,6 +110,8 @@ TEST_F(StartUpEntry, ALinkedAutostartEntryIsLeftAloneAndNoBoxIsShown) {
     EXPECT_EQ(std::filesystem::read_symlink(autostartEntry()).string(), installed);
     EXPECT_EQ(test::readFile(installed), bytes) << "the installed entry was overwritten";
 }
+
+INSTANTIATE_TEST_SUITE_P(, StartUpEntryLinked, eachWindowManager(), windowManagerName);
 
 // Either switch off: the program starts, shows its About box (the start-up
 // step after the entry has run), and has touched neither WIN.INI nor the

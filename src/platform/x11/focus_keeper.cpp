@@ -235,6 +235,31 @@ void FocusKeeper::dialogClosing(QWidget& dialog, DialogFocus& focus) {
 
 void FocusKeeper::handedTo(QWidget& window) { returning_ = &window; }
 
+void FocusKeeper::removeManagedWindow(QWidget& window, const std::function<void()>& remove) {
+    QPointer<QWidget> holder =
+        connection_ == nullptr || !window.isVisible() ? nullptr : focusedProgramWindow();
+    if (!holder || holder == &window ||
+        !holder->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) || !home_ ||
+        home_ == &window || !home_->isVisible() || !windowManagerRuns()) {
+        remove();
+        return;
+    }
+    const auto home = static_cast<xcb_window_t>(home_->winId());
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, home, XCB_CURRENT_TIME);
+    xcb_flush(connection_);
+    // Qt does not hear of the strip's focus (see nativeEventFilter): for it
+    // the holder keeps the focus throughout.
+    awaitActiveWindow(XCB_WINDOW_NONE, home, true, true);
+    remove();
+    // Asked after the window's end, which the window manager so sees while
+    // the strip has the focus.
+    if (holder && holder->isVisible()) {
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT,
+                            static_cast<xcb_window_t>(holder->winId()), XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+    }
+}
+
 void FocusKeeper::awaitActive(QWidget& from, QWidget& to) {
     if (connection_ == nullptr || !from.testAttribute(Qt::WA_WState_Created)) return;
     awaitActiveWindow(static_cast<xcb_window_t>(from.winId()),
@@ -271,6 +296,8 @@ bool FocusKeeper::nativeEventFilter(const QByteArray& eventType, void* message,
         // Told that the strip has the focus while the dialog is still up, Qt
         // would ask the window manager to activate the dialog again, which
         // blocks the strip; it hears of the focus once the dialog is gone.
+        // Told so while a managed window goes, the strip would hand the
+        // focus on to the panel before that window has gone.
         return true;
     }
     if (type == XCB_PROPERTY_NOTIFY) {
@@ -359,6 +386,16 @@ bool FocusKeeper::isProgramWindow(xcb_window_t window) const {
     for (const QWidget* widget : QApplication::topLevelWidgets())
         if (widget->internalWinId() == window) return true;
     return false;
+}
+
+QWidget* FocusKeeper::focusedProgramWindow() {
+    const Owned<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr),
+        &std::free);
+    if (!reply || reply->focus == XCB_WINDOW_NONE) return nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->internalWinId() == reply->focus) return widget;
+    return nullptr;
 }
 
 bool FocusKeeper::isShown(xcb_window_t window) {

@@ -43,6 +43,13 @@
 // the focus. The strip hands a focus it gets on to the showing panel. A
 // window that is itself managed gets the focus directly.
 //
+// The same rule holds for the program's other managed windows: xfwm4 also
+// hands the focus on when one of them goes while the panel (not managed) has
+// it, and the panel then rolls up as for any other program's activation. A
+// managed window that goes while the panel has the focus (a monitor's strip
+// edge, when that monitor is removed) goes while the strip has it; the panel
+// gets it back at once after.
+//
 // Where dialogs follow one another ("Text in menu:" then "Command:"), the
 // next one is made before the X server has told the program where the focus
 // went: the program has no active window at that moment. That dialog hands
@@ -51,6 +58,8 @@
 // Off the xcb platform every call does nothing, or what Qt does by itself.
 
 #include <xcb/xcb.h>
+
+#include <functional>
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
@@ -95,6 +104,10 @@ public:
     void dialogClosing(QWidget& dialog, DialogFocus& focus);
     // The program itself handed the focus to `window`, which may not have it yet.
     void handedTo(QWidget& window);
+    // A managed window of the program is about to go: `remove` hides or
+    // destroys it. While a window of the program that is not managed has the
+    // focus, the focus is on the strip while `remove` runs, and back after.
+    void removeManagedWindow(QWidget& window, const std::function<void()>& remove);
     // After the focus was moved from `from` to `to`: returns once the window
     // manager names `to` the active window, or at least no longer `from`
     // when `to` is not a window it manages, or after a moment when it does
@@ -124,6 +137,8 @@ private:
     bool windowManagerRuns(xcb_window_t check);
     xcb_window_t activeWindow();
     bool isProgramWindow(xcb_window_t window) const;
+    // The program's window that has the X focus, if any.
+    QWidget* focusedProgramWindow();
     bool isShown(xcb_window_t window);
     void awaitActiveWindow(xcb_window_t from, xcb_window_t to, bool toManaged,
                            bool holdFocusEvents = false);
