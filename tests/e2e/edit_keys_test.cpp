@@ -49,12 +49,7 @@ std::optional<WindowId> inputDialog(const XSession& x) {
 // The panel's context menu: a shown window of the program that is transient
 // for the panel.
 std::optional<WindowId> contextMenu(const XSession& x, WindowId panel) {
-    const CommandResult result =
-        x.tool({"xdotool", "search", "--onlyvisible", "--class", "quorel"});
-    std::istringstream lines(result.output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.empty()) continue;
-        const WindowId window = std::stoul(line, nullptr, 0);
+    for (const WindowId window : programWindows(x)) {
         const auto owner = propertyList(x, window, "WM_TRANSIENT_FOR");
         if (owner.size() == 1 && std::stoul(owner.front(), nullptr, 0) == panel) return window;
     }

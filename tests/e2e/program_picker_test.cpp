@@ -27,12 +27,7 @@ int rowCentreY(int row) { return 1 + 6 + 16 * row + 8; }
 // The program's shown windows other than its strip and its panel.
 std::vector<std::string> leftOverWindows(const XSession& x) {
     std::vector<std::string> left;
-    const CommandResult result =
-        x.tool({"xdotool", "search", "--onlyvisible", "--class", "quorel"});
-    std::istringstream lines(result.output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.empty()) continue;
-        const WindowId window = std::stoul(line, nullptr, 0);
+    for (const WindowId window : programWindows(x)) {
         const auto name = property(x, window, "WM_NAME").value_or("");
         const auto g = geometryOf(x, window);
         const bool strip = name == "\"Quorel\"" && g && g->height == 1;

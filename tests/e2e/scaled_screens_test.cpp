@@ -28,23 +28,6 @@ const std::string kMenus = "[OPTIONS]\r\nAbout=0\r\nSpeed=50\r\n[MENU1]\r\nOne=t
 constexpr int kPanelWidth = 200;
 constexpr int kPanelHeight = 28;
 
-// The strips' places, left to right (the strip and its parts on other monitors).
-std::vector<WindowGeometry> stripPlaces(const XSession& x) {
-    std::vector<WindowGeometry> places;
-    for (const WindowId window : findWindows(x, "Quorel", Visibility::Viewable))
-        if (const auto g = geometryOf(x, window)) places.push_back(*g);
-    std::sort(places.begin(), places.end(),
-              [](const WindowGeometry& a, const WindowGeometry& b) { return a.x < b.x; });
-    return places;
-}
-
-std::string described(const std::vector<WindowGeometry>& places) {
-    std::ostringstream text;
-    text << "strips:";
-    for (const auto& g : places) text << " " << g;
-    return text.str();
-}
-
 // The condition holds at every look for the whole span.
 template <class Condition>
 bool holdsFor(Condition&& condition, std::chrono::milliseconds span) {
@@ -101,10 +84,11 @@ TEST_P(ScaledDesktop, TheStripStaysTheWholeTopEdgeAndEveryPartOfItDropsTheMenu) 
     OtherProgram other(x());
     ASSERT_NO_FATAL_FAILURE(start());
     const std::vector<WindowGeometry> edge{{0, 0, 1024, 1}};
-    ASSERT_TRUE(waitFor([&] { return stripPlaces(x()) == edge; })) << described(stripPlaces(x()));
+    ASSERT_TRUE(waitFor([&] { return stripPlaces(x()) == edge; }))
+        << describedStrips(stripPlaces(x()));
     // The window manager and the program's own watch have had their say.
     EXPECT_TRUE(holdsFor([&] { return stripPlaces(x()) == edge; }, 3s))
-        << described(stripPlaces(x()));
+        << describedStrips(stripPlaces(x()));
 
     for (const int at : {2, 300, 700, 1021}) {
         activate(x(), other.window());
@@ -118,7 +102,7 @@ TEST_P(ScaledDesktop, TheStripStaysTheWholeTopEdgeAndEveryPartOfItDropsTheMenu) 
         key(x(), "Escape");
         ASSERT_TRUE(waitFor([&] { return !findWindow(x(), kPanel); })) << "x " << at;
     }
-    EXPECT_EQ(stripPlaces(x()), edge) << described(stripPlaces(x()));
+    EXPECT_EQ(stripPlaces(x()), edge) << describedStrips(stripPlaces(x()));
 
     // A dialog of the panel: centred on the screen in device pixels (a window
     // manager may move it down by its title bar), above the panel.
@@ -189,9 +173,9 @@ TEST_F(ScaledMonitors, EachMonitorsTopEdgeIsCoveredAlsoWhenAMonitorIsOnePixel) {
     xrandr({"--setmonitor", "right", "1024/270x768/200+1024+0", "none"});
     const std::vector<WindowGeometry> twoEdges{{0, 0, 1024, 1}, {1024, 0, 1024, 1}};
     EXPECT_TRUE(waitFor([&] { return stripPlaces(x()) == twoEdges; }))
-        << described(stripPlaces(x()));
+        << describedStrips(stripPlaces(x()));
     EXPECT_TRUE(holdsFor([&] { return stripPlaces(x()) == twoEdges; }, 2s))
-        << described(stripPlaces(x()));
+        << describedStrips(stripPlaces(x()));
     // On the right monitor, centred on the click at 1524: 1024 + 2 x (250 - 100).
     activate(x(), other.window());
     click(x(), 1524, 0, Button::Left);
@@ -206,7 +190,7 @@ TEST_F(ScaledMonitors, EachMonitorsTopEdgeIsCoveredAlsoWhenAMonitorIsOnePixel) {
     xrandr({"--setmonitor", "right", "1/1x1/1+1024+0", "none"});
     const std::vector<WindowGeometry> withTiny{{0, 0, 1024, 1}, {1024, 0, 1, 1}};
     EXPECT_TRUE(waitFor([&] { return stripPlaces(x()) == withTiny; }))
-        << described(stripPlaces(x()));
+        << describedStrips(stripPlaces(x()));
     activate(x(), other.window());
     click(x(), 1024, 0, Button::Left);
     EXPECT_TRUE(waitFor([&] {

@@ -16,23 +16,6 @@ namespace {
 
 const std::string kPanel = "Quorel menu";
 
-// The strips' places, left to right.
-std::vector<WindowGeometry> stripPlaces(const XSession& x) {
-    std::vector<WindowGeometry> places;
-    for (const WindowId window : findWindows(x, "Quorel", Visibility::Viewable))
-        if (const auto g = geometryOf(x, window)) places.push_back(*g);
-    std::sort(places.begin(), places.end(),
-              [](const WindowGeometry& a, const WindowGeometry& b) { return a.x < b.x; });
-    return places;
-}
-
-std::string describedStrips(const XSession& x) {
-    std::ostringstream text;
-    text << "strips:";
-    for (const auto& g : stripPlaces(x)) text << " " << g;
-    return text.str();
-}
-
 const std::string kMenus = "[OPTIONS]\r\nAbout=0\r\nSpeed=50\r\n[MENU1]\r\nOne=true\r\n";
 
 class Screens : public SessionTest {
@@ -66,14 +49,14 @@ TEST_F(Screens, TheStripFollowsAModeSwitchDownAndUpAndThePanelStaysOnTheScreen) 
     xrandr({"--output", "screen", "--mode", "800x600_quorel"});
     EXPECT_TRUE(waitFor([&] {
         return stripPlaces(x()) == std::vector<WindowGeometry>{{0, 0, 800, 1}};
-    })) << describedStrips(x());
+    })) << describedStrips(stripPlaces(x()));
     // Kept on the screen by the rule of showing: its right edge on the screen's.
     EXPECT_TRUE(waitFor([&] { return panelAt({600, 1, 200, 28}); })) << panelState(x());
 
     xrandr({"--output", "screen", "--mode", "1024x768"});
     EXPECT_TRUE(waitFor([&] {
         return stripPlaces(x()) == std::vector<WindowGeometry>{{0, 0, 1024, 1}};
-    })) << describedStrips(x());
+    })) << describedStrips(stripPlaces(x()));
     // The whole new edge is hot: a click at its far right drops the menu there.
     click(x(), 1020, 0, Button::Left);
     EXPECT_TRUE(waitFor([&] { return panelAt({824, 1, 200, 28}); })) << panelState(x());
@@ -102,7 +85,7 @@ TEST_F(TwoMonitors, EachTopEdgeIsHotAndThePanelDropsOnTheMonitorOfTheTrigger) {
     splitIntoTwoMonitors();
     ASSERT_TRUE(waitFor([&] {
         return stripPlaces(x()) == std::vector<WindowGeometry>{{0, 0, 1024, 1}, {1024, 0, 1024, 1}};
-    })) << describedStrips(x());
+    })) << describedStrips(stripPlaces(x()));
 
     struct Case {
         const char* what;
@@ -141,7 +124,7 @@ TEST_F(TwoMonitors, EachTopEdgeIsHotAndThePanelDropsOnTheMonitorOfTheTrigger) {
     xrandr({"--delmonitor", "left"});
     EXPECT_TRUE(waitFor([&] {
         return stripPlaces(x()) == std::vector<WindowGeometry>{{0, 0, 2048, 1}};
-    })) << describedStrips(x());
+    })) << describedStrips(stripPlaces(x()));
 }
 
 // --- a menu taller than the screen ------------------------------------------------

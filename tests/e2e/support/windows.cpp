@@ -194,4 +194,30 @@ bool liesAbove(const XSession& x, WindowId upper, WindowId lower) {
     return upperAt != order.end() && lowerAt != order.end() && upperAt < lowerAt;
 }
 
+std::vector<WindowId> programWindows(const XSession& x) {
+    std::vector<WindowId> windows;
+    const CommandResult result =
+        x.tool({"xdotool", "search", "--onlyvisible", "--class", "quorel"});
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) windows.push_back(std::stoul(line, nullptr, 0));
+    return windows;
+}
+
+std::vector<WindowGeometry> stripPlaces(const XSession& x) {
+    std::vector<WindowGeometry> places;
+    for (const WindowId window : findWindows(x, "Quorel", Visibility::Viewable))
+        if (const auto g = geometryOf(x, window)) places.push_back(*g);
+    std::sort(places.begin(), places.end(),
+              [](const WindowGeometry& a, const WindowGeometry& b) { return a.x < b.x; });
+    return places;
+}
+
+std::string describedStrips(const std::vector<WindowGeometry>& places) {
+    std::ostringstream text;
+    text << "strips:";
+    for (const auto& g : places) text << " " << g;
+    return text.str();
+}
+
 }  // namespace quorel::e2e

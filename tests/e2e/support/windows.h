@@ -66,4 +66,12 @@ bool isActiveAndFocused(const XSession& x, WindowId window);
 
 std::string hex(WindowId window);  // "0x400007", as the X tools print ids
 
+// The program's shown windows (WM_CLASS quorel), whatever their titles.
+std::vector<WindowId> programWindows(const XSession& x);
+
+// The places of the program's strips, left to right (the strip and its
+// parts on other monitors), and the same as a failure message reads them.
+std::vector<WindowGeometry> stripPlaces(const XSession& x);
+std::string describedStrips(const std::vector<WindowGeometry>& places);
+
 }  // namespace quorel::e2e
