@@ -122,13 +122,9 @@ TEST_P(StartFailures, TheFailureIsShownAndTheStartGoesOn) {
 
     ASSERT_TRUE(waitFor(
         [&] {
-            for (const WindowId window : findWindows(x(), "Quorel")) {
-                if (geometryOf(x(), window) == stripPlace) {
-                    strip_ = window;
-                    return true;
-                }
-            }
-            return false;
+            const auto strip = windowAt(x(), "Quorel", stripPlace);
+            strip_ = strip.value_or(0);
+            return strip.has_value();
         },
         20s))
         << "no strip within 20 s\n"

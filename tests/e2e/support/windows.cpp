@@ -194,6 +194,13 @@ bool liesAbove(const XSession& x, WindowId upper, WindowId lower) {
     return upperAt != order.end() && lowerAt != order.end() && upperAt < lowerAt;
 }
 
+std::optional<WindowId> windowAt(const XSession& x, const std::string& title,
+                                 const WindowGeometry& place) {
+    for (const WindowId window : findWindows(x, title))
+        if (geometryOf(x, window) == place) return window;
+    return std::nullopt;
+}
+
 std::vector<WindowId> programWindows(const XSession& x) {
     std::vector<WindowId> windows;
     const CommandResult result =

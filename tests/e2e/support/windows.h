@@ -66,6 +66,11 @@ bool isActiveAndFocused(const XSession& x, WindowId window);
 
 std::string hex(WindowId window);  // "0x400007", as the X tools print ids
 
+// A window of that title at exactly that place: the strip, say, before
+// anything else of the program's start has come.
+std::optional<WindowId> windowAt(const XSession& x, const std::string& title,
+                                 const WindowGeometry& place);
+
 // The program's shown windows (WM_CLASS quorel), whatever their titles.
 std::vector<WindowId> programWindows(const XSession& x);
 
