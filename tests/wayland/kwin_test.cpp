@@ -72,5 +72,21 @@ TEST_F(OnKwin, MenuCommandDropsThePanelWithTheKeyboardAndEnterRuns) {
     EXPECT_TRUE(quorel_->running()) << readAll(log_);
 }
 
+// Without the About box the strip has the keyboard from the start: the key 1
+// drops menu 1 (KWin gives a layer surface that asks for the keyboard the
+// keyboard), whose first entry Enter runs.
+TEST_F(OnKwin, KeyOneOnTheStripDropsMenuOneAndEnterRuns) {
+    // The strip's taking of the keyboard cannot be seen here: the keys go
+    // again until the first entry ran.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            kwin_->key(KEY_1);
+            kwin_->key(KEY_ENTER);
+            return fs::exists(home_ + "/ran-one");
+        },
+        15s, 300ms))
+        << readAll(log_);
+}
+
 }  // namespace
 }  // namespace quorel::wayland_test

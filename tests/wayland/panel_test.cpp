@@ -299,7 +299,9 @@ TEST_F(StripKeysOnSway, KeysDropMenusUntilTheUserClicksAnotherWindow) {
     sway_->type("1");
     EXPECT_TRUE(waitFor([&] { return otherHas("key 1"); }))
         << "the strip kept the keyboard from the window the user clicked";
-    EXPECT_FALSE(waitForChange(before_, kFirstOutput, QRect(412, 1, 200, kThreeRows), seen))
+    sway_->movePointer(beforePointer_.x(), beforePointer_.y());
+    std::this_thread::sleep_for(300ms);  // a panel would have begun to slide in
+    EXPECT_EQ(differenceBelowStrip(before_, shot(), kFirstOutput), QRect())
         << "the key dropped a menu after the user went elsewhere";
 }
 

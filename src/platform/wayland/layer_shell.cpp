@@ -51,8 +51,7 @@ StripKeyboard& stripKeyboard() {
 
 void holdKeyboard(LayerSurface& edge) {
     StripKeyboard& state = stripKeyboard();
-    if (state.holder != nullptr && state.holder != &edge)
-        state.holder->setKeyboard(Keyboard::None);
+    if (state.holder != nullptr && state.holder != &edge) state.holder->setKeyboard(Keyboard::None);
     state.holder = &edge;
     edge.setKeyboard(Keyboard::Exclusive);
 }
@@ -208,7 +207,14 @@ private:
 
 }  // namespace
 
-void prepareToolkit() { setenv("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1", 1); }
+// Qt also moves every window without a parent to its screen's top left
+// corner whenever its geometry is set or its screen changes (an ordinary
+// Wayland window cannot place itself); a layer surface places itself, from
+// the geometry the program gave.
+void prepareToolkit() {
+    setenv("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1", 1);
+    setenv("QT_WAYLAND_DISABLE_FIXED_POSITIONS", "1", 1);
+}
 
 bool active() { return globals().layerShell != nullptr; }
 
