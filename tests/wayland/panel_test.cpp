@@ -434,6 +434,34 @@ TEST_F(PanelOnSway, ContextMenuOpensOnThePanelAndItsItemAsks) {
     })) << quorel_->configFile("QUOREL.INI");
 }
 
+// The panel at the right edge of the second output (kept on it): the
+// context menu opens leftwards of the pointer, wholly on the output, not
+// cut off by its edge.
+TEST_F(PanelOnSway, ContextMenuAtTheOutputsRightEdgeStaysOnTheOutput) {
+    const int right = 2 * kOutputWidth;
+    ASSERT_NO_FATAL_FAILURE(
+        dropMenuAt(right - 10, kSecondOutput, QRect(right - 200, 1, 200, kThreeRows)));
+    const int pointerX = right - 30;
+    sway_->click(pointerX, 1 + 6 + 8, "right");
+    // Below the panel only the menu differs.
+    const QRect belowPanel(kOutputWidth, 1 + kThreeRows, kOutputWidth, kOutputHeight);
+    QRect seen;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const std::optional<QImage> now = sway_->screenshot();
+            if (!now) return false;
+            seen = differenceBelowStrip(before_, *now, belowPanel);
+            return !seen.isEmpty();
+        },
+        10s, 50ms))
+        << "no context menu below the panel";
+    shot("context-menu-at-right-edge");
+    EXPECT_LT(seen.left(), pointerX - 100) << "the menu runs past the output's edge: "
+                                           << describe(seen);
+    EXPECT_LE(seen.right(), right - 1);
+    sway_->key("Escape");
+}
+
 TEST_F(PanelOnSway, ClickElsewhereSlidesThePanelAwayAndRunsNothing) {
     ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
     sway_->click(1800, 500, "left");
