@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRect>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -140,6 +145,34 @@ protected:
 
     // The set-up ends with a click on the other program's window.
     bool backToOtherProgram_ = true;
+    // The program's dialog as sway's tree has it: whether it floats, and
+    // where its window lies on the desktop; nothing while there is none.
+    struct TreeWindow {
+        bool floating = false;
+        QRect rect;
+    };
+    std::optional<TreeWindow> dialogInTree(const std::string& title = "Quorel") {
+        const e2e::CommandResult tree = sway_->swaymsg({"-t", "get_tree"});
+        if (!tree.ok()) return std::nullopt;
+        std::optional<TreeWindow> found;
+        const std::function<void(const QJsonObject&, bool)> walk = [&](const QJsonObject& node,
+                                                                       bool floating) {
+            if (node.value("name").toString().toStdString() == title &&
+                node.value("type").toString() != "workspace") {
+                const QJsonObject r = node.value("rect").toObject();
+                found = TreeWindow{floating,
+                                   QRect(r.value("x").toInt(), r.value("y").toInt(),
+                                         r.value("width").toInt(), r.value("height").toInt())};
+            }
+            for (const QJsonValue child : node.value("nodes").toArray())
+                walk(child.toObject(), floating);
+            for (const QJsonValue child : node.value("floating_nodes").toArray())
+                walk(child.toObject(), true);
+        };
+        walk(QJsonDocument::fromJson(QByteArray::fromStdString(tree.output)).object(), false);
+        return found;
+    }
+
     std::unique_ptr<SwaySession> sway_;
     std::string otherLog_;
     std::unique_ptr<Child> other_;
@@ -334,16 +367,26 @@ TEST_F(PanelOnSway, PanelKeepsItsPlaceWhileItsDialogIsOpen) {
     const int dialogs = dialogsShown();
     sway_->type("=");
     ASSERT_TRUE(waitForDialog(dialogs + 1)) << "no \"Text in menu:\" dialog";
+    // sway floats the dialog in the middle of the output it works on, the
+    // first (the other program's window fills it).
+    std::optional<TreeWindow> dialog;
+    ASSERT_TRUE(waitFor([&] {
+        dialog = dialogInTree();
+        return dialog && dialog->floating && dialog->rect.width() > 0;
+    })) << "the dialog does not float";
+    EXPECT_LE(std::abs(dialog->rect.center().x() - kFirstOutput.center().x()), 1)
+        << describe(dialog->rect);
+    EXPECT_LE(std::abs(dialog->rect.center().y() - kFirstOutput.center().y()), 1)
+        << describe(dialog->rect);
     shot("dialog-beside-other-program");
-    // sway tiles the dialog beside the other program's window: the left half.
-    sway_->click(200, 400, "left");
+    sway_->click(100, 400, "left");
     ASSERT_TRUE(waitFor([&] {
         return readAll(otherLog_).rfind("focus in") > readAll(otherLog_).rfind("focus out");
     })) << "the other program did not get the keyboard";
     QRect seen;
     EXPECT_TRUE(waitForChange(before_, kSecondOutput, QRect(1400, 1, 200, kThreeRows), seen))
         << "the panel left its place while its dialog was open: " << describe(seen);
-    sway_->click(768, 400, "left");
+    sway_->click(dialog->rect.center().x(), dialog->rect.top() + 10, "left");
     sway_->key("Escape");  // the dialog is cancelled; nothing changes
     // Once the dialog has gone from the first output, the panel has the
     // keyboard again and slides away at Esc.
@@ -456,8 +499,8 @@ TEST_F(PanelOnSway, ContextMenuAtTheOutputsRightEdgeStaysOnTheOutput) {
         10s, 50ms))
         << "no context menu below the panel";
     shot("context-menu-at-right-edge");
-    EXPECT_LT(seen.left(), pointerX - 100) << "the menu runs past the output's edge: "
-                                           << describe(seen);
+    EXPECT_LT(seen.left(), pointerX - 100)
+        << "the menu runs past the output's edge: " << describe(seen);
     EXPECT_LE(seen.right(), right - 1);
     sway_->key("Escape");
 }
