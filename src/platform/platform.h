@@ -93,7 +93,8 @@ public:
     // --- screen and event loop ---
     // The monitors as they are now, the primary one first; never empty.
     virtual std::vector<ScreenArea> screens() = 0;
-    // Where the mouse pointer is on the desktop.
+    // Where the mouse pointer is on the desktop. Where the window system
+    // does not tell (Wayland), a point on the monitor the user works on.
     virtual ScreenPoint pointerPosition() = 0;
     // `changed` runs from the event loop after the monitors changed: one
     // plugged in or out, another primary, a new size or place (RandR).

@@ -86,6 +86,7 @@ void TMainForm::Timer1Timer() {
         // The program's main window takes the focus at start, so that the keys
         // 1 to 3 reach it; the About box, when shown, has it instead.
         activateWindow();
+        window_roles::takeKeyboard(*this);
     }
 }
 

@@ -1,7 +1,8 @@
 // The real program native on KWin (kwin_wayland --virtual): `quorel --menu N`
-// drops the panel with the keyboard its own, and Enter runs its entry. KWin here offers clients no
-// pointer and no picture of the screen (kwin_session.h), so the test reads back what the program
-// ran.
+// drops the panel with the keyboard its own, and Enter runs its entry; the
+// key 1 on the strip and a click on it (KWin's fake-input pointer) drop menu
+// 1. KWin here offers no picture of the screen (kwin_session.h), so the tests
+// read back what the program ran.
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
@@ -70,6 +71,35 @@ TEST_F(OnKwin, MenuCommandDropsThePanelWithTheKeyboardAndEnterRuns) {
         15s, 300ms))
         << readAll(log_);
     EXPECT_TRUE(quorel_->running()) << readAll(log_);
+}
+
+// Without the About box the strip has the keyboard from the start: the key 1
+// drops menu 1 (KWin gives a layer surface that asks for the keyboard the
+// keyboard), whose first entry Enter runs.
+TEST_F(OnKwin, KeyOneOnTheStripDropsMenuOneAndEnterRuns) {
+    // The strip's taking of the keyboard cannot be seen here: the keys go
+    // again until the first entry ran.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            kwin_->key(KEY_1);
+            kwin_->key(KEY_ENTER);
+            return fs::exists(home_ + "/ran-one");
+        },
+        15s, 300ms))
+        << readAll(log_);
+}
+
+// A click on the strip through KWin's fake input drops menu 1, whose first
+// entry Enter runs.
+TEST_F(OnKwin, ClickOnTheStripDropsMenuOne) {
+    ASSERT_TRUE(waitFor(
+        [&] {
+            kwin_->click(500, 0, "left");
+            kwin_->key(KEY_ENTER);
+            return fs::exists(home_ + "/ran-one");
+        },
+        15s, 500ms))
+        << readAll(log_);
 }
 
 }  // namespace

@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRect>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -62,6 +67,15 @@ protected:
         quorel_ = std::make_unique<QuorelOnSway>(*sway_, menuFile());
         ASSERT_TRUE(sway_->waitForLayerSurfaces("quorel-strip", 2))
             << "expected a strip on each output; " << quorel_->log();
+        // Without the About box the strip takes the keyboard at start.
+        ASSERT_TRUE(waitFor([&] { return !otherHasKeyboard(); }))
+            << "the strip did not take the keyboard at start; " << quorel_->log();
+        if (!backToOtherProgram_) return;
+        // The user goes back to the other program's window (it fills the
+        // first output) and works there.
+        sway_->click(500, 400, "left");
+        ASSERT_TRUE(waitFor([&] { return otherHasKeyboard(); }))
+            << "a click on the other program's window left the keyboard with the strip";
     }
     void TearDown() override {
         quorel_.reset();
@@ -71,6 +85,12 @@ protected:
 
     bool otherHas(const std::string& line) const {
         return readAll(otherLog_).find(line + "\n") != std::string::npos;
+    }
+    bool otherHasKeyboard() const {
+        const std::string log = readAll(otherLog_);
+        const size_t in = log.rfind("focus in\n");
+        const size_t out = log.rfind("focus out\n");
+        return in != std::string::npos && (out == std::string::npos || in > out);
     }
     // The desktop now, the pointer already where the next click goes.
     QImage shot(const std::string& name = {}) {
@@ -107,8 +127,9 @@ protected:
     bool panelGone(const QRect& output) {
         // The pointer back where it was in the picture before the panel.
         sway_->movePointer(beforePointer_.x(), beforePointer_.y());
-        QRect seen;
-        return waitForChange(before_, output, QRect(), seen);
+        const bool gone = waitForChange(before_, output, QRect(), seen_);
+        if (!gone) shot("not-gone");
+        return gone;
     }
     int dialogsShown(const std::string& title = "Quorel") const {
         const std::string log = readAll(sway_->logPath());
@@ -122,12 +143,43 @@ protected:
         return waitFor([&] { return dialogsShown(title) >= count; });
     }
 
+    // The set-up ends with a click on the other program's window.
+    bool backToOtherProgram_ = true;
+    // The program's dialog as sway's tree has it: whether it floats, and
+    // where its window lies on the desktop; nothing while there is none.
+    struct TreeWindow {
+        bool floating = false;
+        QRect rect;
+    };
+    std::optional<TreeWindow> dialogInTree(const std::string& title = "Quorel") {
+        const e2e::CommandResult tree = sway_->swaymsg({"-t", "get_tree"});
+        if (!tree.ok()) return std::nullopt;
+        std::optional<TreeWindow> found;
+        const std::function<void(const QJsonObject&, bool)> walk = [&](const QJsonObject& node,
+                                                                       bool floating) {
+            if (node.value("name").toString().toStdString() == title &&
+                node.value("type").toString() != "workspace") {
+                const QJsonObject r = node.value("rect").toObject();
+                found = TreeWindow{floating,
+                                   QRect(r.value("x").toInt(), r.value("y").toInt(),
+                                         r.value("width").toInt(), r.value("height").toInt())};
+            }
+            for (const QJsonValue child : node.value("nodes").toArray())
+                walk(child.toObject(), floating);
+            for (const QJsonValue child : node.value("floating_nodes").toArray())
+                walk(child.toObject(), true);
+        };
+        walk(QJsonDocument::fromJson(QByteArray::fromStdString(tree.output)).object(), false);
+        return found;
+    }
+
     std::unique_ptr<SwaySession> sway_;
     std::string otherLog_;
     std::unique_ptr<Child> other_;
     std::unique_ptr<QuorelOnSway> quorel_;
     QImage before_;
     QPoint beforePointer_;
+    QRect seen_;  // what differed when panelGone last looked
 };
 
 TEST_F(PanelOnSway, StripIsAOnePixelOverlaySurfaceOnEachOutput) {
@@ -192,9 +244,9 @@ TEST_F(PanelOnSway, PickedEntryRunsWithTheUsersEnvironment) {
     EXPECT_TRUE(panelGone(kSecondOutput));
 }
 
-// A Wayland program sees the pointer only over its own surfaces: with the
-// pointer never over Quorel, the menu drops centred on the first output,
-// over the other program's window that had the keyboard.
+// A Wayland program sees the pointer only over its own surfaces: the menu
+// drops in the middle of the output the user works on, that of the focused
+// window (the first), whatever the pointer did.
 TEST_F(PanelOnSway, MenuCommandDropsThePanelWithTheKeyboard) {
     sway_->movePointer(1800, 600);
     beforePointer_ = QPoint(1800, 600);
@@ -212,6 +264,78 @@ TEST_F(PanelOnSway, MenuCommandDropsThePanelWithTheKeyboard) {
     sway_->type("m");
     EXPECT_TRUE(waitFor([&] { return otherHas("key m"); }))
         << "the keyboard did not go back to the other program";
+}
+
+// The user moves to the second output (an empty workspace there), the
+// pointer never over Quorel: the menu drops in the middle of that output.
+TEST_F(PanelOnSway, MenuCommandDropsOnTheOutputTheUserWorksOn) {
+    ASSERT_TRUE(sway_->swaymsg({"focus", "output", "HEADLESS-2"}).ok());
+    ASSERT_TRUE(waitFor([&] { return !otherHasKeyboard(); }));
+    // sway puts the pointer in the middle of the output it focuses; it goes
+    // back over the first one.
+    sway_->movePointer(300, 601);
+    sway_->movePointer(300, 600);
+    beforePointer_ = QPoint(300, 600);
+    before_ = shot();
+    const e2e::CommandResult sent = quorel_->menuCommand(1);
+    ASSERT_TRUE(sent.ok()) << sent.errors;
+    QRect seen;
+    ASSERT_TRUE(waitForChange(before_, kSecondOutput, QRect(1436, 1, 200, kThreeRows), seen))
+        << "expected the panel centred on the second output, saw " << describe(seen);
+    EXPECT_TRUE(differenceBelowStrip(before_, shot(), kFirstOutput).isEmpty())
+        << "the first output changed too";
+    sway_->key("Escape");
+    EXPECT_TRUE(panelGone(kSecondOutput)) << "Esc did not reach the panel: " << describe(seen_);
+}
+
+// Without the About box the strip has the keyboard from the start, as the
+// program's main window does: the keys 1 to 3 drop their menus in the
+// middle of the output the user works on, the panel hands the keyboard back
+// to the strip when it goes, and a click on another window takes it for
+// good: what the user types then reaches that window.
+class StripKeysOnSway : public PanelOnSway {
+protected:
+    StripKeysOnSway() { backToOtherProgram_ = false; }
+};
+
+TEST_F(StripKeysOnSway, KeysDropMenusUntilTheUserClicksAnotherWindow) {
+    sway_->movePointer(1800, 600);
+    beforePointer_ = QPoint(1800, 600);
+    before_ = shot();
+    for (int round = 0; round < 2; ++round) {
+        sway_->type("1");
+        QRect seen;
+        ASSERT_TRUE(waitForChange(before_, kFirstOutput, QRect(412, 1, 200, kThreeRows), seen))
+            << "round " << round << ": expected menu 1 centred on the first output, saw "
+            << describe(seen) << "; " << quorel_->log();
+        sway_->key("Escape");
+        ASSERT_TRUE(panelGone(kFirstOutput)) << "round " << round << ": Esc left the panel";
+    }
+    // The panel drops on a click too, and hands the keyboard back to the strip.
+    ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
+    sway_->key("Escape");
+    ASSERT_TRUE(panelGone(kSecondOutput));
+    sway_->movePointer(1800, 600);
+    beforePointer_ = QPoint(1800, 600);
+    before_ = shot();
+    sway_->type("1");
+    QRect seen;
+    ASSERT_TRUE(waitForChange(before_, kFirstOutput, QRect(412, 1, 200, kThreeRows), seen))
+        << "after a click's menu the key 1 dropped nothing, saw " << describe(seen);
+    sway_->key("Escape");
+    ASSERT_TRUE(panelGone(kFirstOutput));
+    EXPECT_FALSE(otherHas("key 1")) << "a key meant for the strip reached the other program";
+
+    sway_->click(500, 400, "left");
+    ASSERT_TRUE(waitFor([&] { return otherHasKeyboard(); }))
+        << "a click on the other program's window left the keyboard with the strip";
+    sway_->type("1");
+    EXPECT_TRUE(waitFor([&] { return otherHas("key 1"); }))
+        << "the strip kept the keyboard from the window the user clicked";
+    sway_->movePointer(beforePointer_.x(), beforePointer_.y());
+    std::this_thread::sleep_for(300ms);  // a panel would have begun to slide in
+    EXPECT_EQ(differenceBelowStrip(before_, shot(), kFirstOutput), QRect())
+        << "the key dropped a menu after the user went elsewhere";
 }
 
 TEST_F(PanelOnSway, EditKeyAsksInDialogsAndThePanelTakesTheKeyboardBack) {
@@ -243,16 +367,26 @@ TEST_F(PanelOnSway, PanelKeepsItsPlaceWhileItsDialogIsOpen) {
     const int dialogs = dialogsShown();
     sway_->type("=");
     ASSERT_TRUE(waitForDialog(dialogs + 1)) << "no \"Text in menu:\" dialog";
+    // sway floats the dialog in the middle of the output it works on, the
+    // first (the other program's window fills it).
+    std::optional<TreeWindow> dialog;
+    ASSERT_TRUE(waitFor([&] {
+        dialog = dialogInTree();
+        return dialog && dialog->floating && dialog->rect.width() > 0;
+    })) << "the dialog does not float";
+    EXPECT_LE(std::abs(dialog->rect.center().x() - kFirstOutput.center().x()), 1)
+        << describe(dialog->rect);
+    EXPECT_LE(std::abs(dialog->rect.center().y() - kFirstOutput.center().y()), 1)
+        << describe(dialog->rect);
     shot("dialog-beside-other-program");
-    // sway tiles the dialog beside the other program's window: the left half.
-    sway_->click(200, 400, "left");
+    sway_->click(100, 400, "left");
     ASSERT_TRUE(waitFor([&] {
         return readAll(otherLog_).rfind("focus in") > readAll(otherLog_).rfind("focus out");
     })) << "the other program did not get the keyboard";
     QRect seen;
     EXPECT_TRUE(waitForChange(before_, kSecondOutput, QRect(1400, 1, 200, kThreeRows), seen))
         << "the panel left its place while its dialog was open: " << describe(seen);
-    sway_->click(768, 400, "left");
+    sway_->click(dialog->rect.center().x(), dialog->rect.top() + 10, "left");
     sway_->key("Escape");  // the dialog is cancelled; nothing changes
     // Once the dialog has gone from the first output, the panel has the
     // keyboard again and slides away at Esc.
@@ -341,6 +475,34 @@ TEST_F(PanelOnSway, ContextMenuOpensOnThePanelAndItsItemAsks) {
     EXPECT_TRUE(waitFor([&] {
         return quorel_->configFile("QUOREL.INI").find("\r\nFromMenu=echo") != std::string::npos;
     })) << quorel_->configFile("QUOREL.INI");
+}
+
+// The panel at the right edge of the second output (kept on it): the
+// context menu opens leftwards of the pointer, wholly on the output, not
+// cut off by its edge.
+TEST_F(PanelOnSway, ContextMenuAtTheOutputsRightEdgeStaysOnTheOutput) {
+    const int right = 2 * kOutputWidth;
+    ASSERT_NO_FATAL_FAILURE(
+        dropMenuAt(right - 10, kSecondOutput, QRect(right - 200, 1, 200, kThreeRows)));
+    const int pointerX = right - 30;
+    sway_->click(pointerX, 1 + 6 + 8, "right");
+    // Below the panel only the menu differs.
+    const QRect belowPanel(kOutputWidth, 1 + kThreeRows, kOutputWidth, kOutputHeight);
+    QRect seen;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const std::optional<QImage> now = sway_->screenshot();
+            if (!now) return false;
+            seen = differenceBelowStrip(before_, *now, belowPanel);
+            return !seen.isEmpty();
+        },
+        10s, 50ms))
+        << "no context menu below the panel";
+    shot("context-menu-at-right-edge");
+    EXPECT_LT(seen.left(), pointerX - 100)
+        << "the menu runs past the output's edge: " << describe(seen);
+    EXPECT_LE(seen.right(), right - 1);
+    sway_->key("Escape");
 }
 
 TEST_F(PanelOnSway, ClickElsewhereSlidesThePanelAwayAndRunsNothing) {

@@ -1,6 +1,7 @@
 #include "platform/qt/input_query_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +44,9 @@ InputQueryDialog::InputQueryDialog(const QString& caption, const QString& prompt
     // without a parent by a guessed frame of 10 x 40 pixels, well off the
     // screen's centre.
     adjustSize();
+    // A Wayland compositor tiles an ordinary window; one whose least and
+    // greatest sizes are the same is a dialog that it floats (sway), centred.
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) setFixedSize(size());
 }
 
 QString InputQueryDialog::text() const { return field_->text(); }

@@ -24,6 +24,7 @@
 #include "platform/qt/local_stamp.h"
 #include "platform/qt/notification.h"
 #include "platform/qt/program_file_dialog.h"
+#include "platform/wayland/focused_output.h"
 
 namespace quorel {
 
@@ -104,7 +105,14 @@ std::vector<ScreenArea> LinuxPlatform::screens() {
     return areas;
 }
 
+// A Wayland program sees the pointer only over its own surfaces, and Qt's
+// idea of where those lie is not to be trusted: there the point is the
+// middle of the output the user works on, as the compositor names it.
 ScreenPoint LinuxPlatform::pointerPosition() {
+    if (const QScreen* focused = wayland::focusedOutput()) {
+        const QPoint middle = focused->geometry().center();
+        return {middle.x(), middle.y()};
+    }
     const QPoint p = QCursor::pos();
     return {p.x(), p.y()};
 }

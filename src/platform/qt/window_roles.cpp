@@ -13,6 +13,8 @@ void makeStripEdge(QWidget& window) {
     wayland::makeStripEdge(window);
 }
 
+void takeKeyboard(QWidget& strip) { wayland::takeKeyboard(strip); }
+
 void makeMenuPanel(QWidget& window) { wayland::makeMenuPanel(window); }
 
 bool holdsKeyboard(const QWidget& panel) { return wayland::holdsKeyboard(panel); }

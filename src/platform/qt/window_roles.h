@@ -13,6 +13,11 @@ namespace quorel::window_roles {
 // window; call before the window is first shown.
 void makeStripEdge(QWidget& window);
 
+// The strip takes the keyboard, where asking for the window's activation
+// is not enough for that (a Wayland layer surface: the strip then keeps it
+// while the user leaves it there).
+void takeKeyboard(QWidget& strip);
+
 // The menu panel, with its popups. Call once its popup menu exists and
 // before it is first shown.
 void makeMenuPanel(QWidget& window);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/wayland/keyboard_focus.h"
 #include "platform/wayland/protocols.h"
 
 namespace quorel::wayland {
@@ -27,6 +28,16 @@ void announce(void* data, wl_registry* registry, uint32_t name, const char* inte
                found->subcompositor == nullptr) {
         found->subcompositor = static_cast<wl_subcompositor*>(
             wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
+    } else if (std::strcmp(interface, wl_compositor_interface.name) == 0 &&
+               found->compositor == nullptr) {
+        found->compositor = static_cast<wl_compositor*>(
+            wl_registry_bind(registry, name, &wl_compositor_interface, 1));
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && found->shm == nullptr) {
+        found->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && found->seat == nullptr) {
+        found->seat = static_cast<wl_seat*>(
+            wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
+        followKeyboardFocus(found->seat);
     }
 }
 

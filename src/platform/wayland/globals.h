@@ -3,7 +3,10 @@
 
 #include <cstdint>
 
+struct wl_compositor;
 struct wl_display;
+struct wl_seat;
+struct wl_shm;
 struct wl_subcompositor;
 struct zwlr_layer_shell_v1;
 
@@ -14,6 +17,11 @@ struct Globals {
     zwlr_layer_shell_v1* layerShell = nullptr;
     std::uint32_t layerShellVersion = 0;
     wl_subcompositor* subcompositor = nullptr;
+    // The program's own handles beside Qt's: surfaces of its own (the
+    // output probe) and the seat whose keyboard focus it follows.
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    wl_seat* seat = nullptr;
 };
 
 // Bound at the first call (one round trip); empty off the wayland platform.

@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "platform/wayland/globals.h"
+#include "platform/wayland/keyboard_focus.h"
 #include "platform/wayland/layer_surface.h"
 #include "platform/wayland/popup_surfaces.h"
 #include "platform/wayland/protocols.h"
@@ -32,6 +35,64 @@ constexpr std::uint32_t kRight = ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
 std::function<void()>& clickedElsewhere() {
     static std::function<void()> clicked;
     return clicked;
+}
+
+// The strip's keyboard: the edge that holds it, and the edge that gets it
+// back when the showing panel goes.
+struct StripKeyboard {
+    QPointer<LayerSurface> holder;
+    QPointer<LayerSurface> afterPanel;
+};
+
+StripKeyboard& stripKeyboard() {
+    static StripKeyboard state;
+    return state;
+}
+
+void holdKeyboard(LayerSurface& edge) {
+    StripKeyboard& state = stripKeyboard();
+    if (state.holder != nullptr && state.holder != &edge) state.holder->setKeyboard(Keyboard::None);
+    state.holder = &edge;
+    edge.setKeyboard(Keyboard::Exclusive);
+}
+
+// The compositor took the keyboard from one of the program's surfaces. From
+// the edge that holds it, the user went elsewhere: the edge lets go, and
+// the compositor gives the keyboard to the window of its choice (the one
+// clicked, the one opened).
+void keyboardLeft(wl_surface* surface) {
+    StripKeyboard& state = stripKeyboard();
+    if (state.holder == nullptr || state.holder->surface() != surface) return;
+    QPointer<LayerSurface> edge = state.holder;
+    state.holder = nullptr;
+    // Not from within the compositor's events.
+    QTimer::singleShot(0, edge, [edge] {
+        if (edge != nullptr && stripKeyboard().holder != edge) edge->setKeyboard(Keyboard::None);
+    });
+}
+
+// The panel shows: it takes the keyboard from the edge once its first frame
+// is there (sway gives the keyboard to the oldest surface that asks for it,
+// so the edge lets go only then, and no other window gets it in between).
+void panelPlaced() {
+    StripKeyboard& state = stripKeyboard();
+    if (state.holder == nullptr) return;
+    QPointer<LayerSurface> edge = state.holder;
+    state.afterPanel = edge;
+    state.holder = nullptr;
+    QTimer::singleShot(0, edge, [edge] {
+        if (edge != nullptr && stripKeyboard().holder != edge) edge->setKeyboard(Keyboard::None);
+    });
+}
+
+// The panel goes: the edge asks for the keyboard before the panel's surface
+// is gone, so it comes straight back to it.
+void panelWithdrawn() {
+    StripKeyboard& state = stripKeyboard();
+    if (state.afterPanel == nullptr) return;
+    LayerSurface& edge = *state.afterPanel;
+    state.afterPanel = nullptr;
+    holdKeyboard(edge);
 }
 
 // A transparent surface over a whole monitor, below the panel and the
@@ -54,6 +115,9 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         event->accept();
+        // The user went elsewhere: the keyboard stays where the compositor
+        // puts it when the panel goes.
+        stripKeyboard().afterPanel = nullptr;
         if (clickedElsewhere()) clickedElsewhere()();
     }
 
@@ -78,8 +142,14 @@ public:
           surface_(window, LayerRole{ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kTop | kLeft, false,
                                      Keyboard::Exclusive, 0, "quorel-menu"}) {
         panels().insert(&window, this);
-        surface_.onPlaced = [this] { showCatchers(); };
-        surface_.onWithdrawn = [this] { hideCatchers(); };
+        surface_.onPlaced = [this] {
+            showCatchers();
+            panelPlaced();
+        };
+        surface_.onWithdrawn = [this] {
+            panelWithdrawn();
+            hideCatchers();
+        };
         window.installEventFilter(this);
         // Its popups become parts of its surface (popup_surfaces.h).
         for (QMenu* menu : window.findChildren<QMenu*>()) attachPopups(*menu);
@@ -137,14 +207,30 @@ private:
 
 }  // namespace
 
-void prepareToolkit() { setenv("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1", 1); }
+// Qt also moves every window without a parent to its screen's top left
+// corner whenever its geometry is set or its screen changes (an ordinary
+// Wayland window cannot place itself); a layer surface places itself, from
+// the geometry the program gave.
+void prepareToolkit() {
+    setenv("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT", "1", 1);
+    setenv("QT_WAYLAND_DISABLE_FIXED_POSITIONS", "1", 1);
+}
 
 bool active() { return globals().layerShell != nullptr; }
 
 void makeStripEdge(QWidget& window) {
     if (!active()) return;
+    static const bool following = (watchKeyboardLeaving(keyboardLeft), true);
+    (void)following;
     new LayerSurface(window, LayerRole{ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kTop | kLeft | kRight,
                                        true, Keyboard::None, 0, "quorel-strip"});
+}
+
+void takeKeyboard(QWidget& strip) {
+    if (!active() || strip.windowHandle() == nullptr) return;
+    LayerSurface* const edge = LayerSurface::of(strip.windowHandle());
+    if (edge == nullptr || panels().contains(&strip)) return;
+    holdKeyboard(*edge);
 }
 
 void makeMenuPanel(QWidget& window) {

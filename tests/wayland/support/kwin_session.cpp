@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "support/wait.h"
 #include "wayland/support/session_user.h"
@@ -111,6 +112,13 @@ void KwinSession::giveToUser(const std::string& path) { giveToSessionUser(path);
 
 void KwinSession::key(unsigned code) {
     askTool(inputCommands_, inputAnswers_, "key " + std::to_string(code));
+}
+
+void KwinSession::click(int x, int y, const std::string& button) {
+    askTool(inputCommands_, inputAnswers_, "move " + std::to_string(x) + " " + std::to_string(y));
+    askTool(inputCommands_, inputAnswers_, "press " + button);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    askTool(inputCommands_, inputAnswers_, "release " + button);
 }
 
 }  // namespace quorel::wayland_test

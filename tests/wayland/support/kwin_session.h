@@ -5,10 +5,11 @@
 //
 // KWin cannot be executed as Debian installs it here (its file capability
 // lies outside this container's bounding set): a copy of the binary, named
-// kwin_wayland still, runs. Its seat offers clients no pointer (measured
-// with KWin 5.27: the fake-input pointer moves nothing a client sees), and it
-// has no log of layer surfaces and no screen capture: the tests drive the
-// program with keys and read back what it ran.
+// kwin_wayland still, runs. Its seat offers clients a pointer, a keyboard
+// and touch (measured with KWin 5.27: capabilities 7 once the fake input is
+// authenticated), and fake-input pointer motion and buttons reach the
+// program's surfaces; it has no log of layer surfaces and no screen
+// capture: the tests read back what the program ran.
 
 #include <memory>
 #include <string>
@@ -34,6 +35,8 @@ public:
     void giveToUser(const std::string& path);
     // A key pressed and released: a Linux input event code (KEY_ENTER 28).
     void key(unsigned code);
+    // A click at x, y of the desktop: left, middle or right.
+    void click(int x, int y, const std::string& button);
     const std::string& runtimeFolder() const { return runtime_; }
 
 private:
