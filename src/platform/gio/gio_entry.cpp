@@ -19,15 +19,18 @@ std::optional<std::string> taken(char* text) {
     return result;
 }
 
-std::vector<std::string> listOf(const char* semicolonList) {
+// The non-empty items of a list such as "GNOME;GTK;" or "ubuntu:GNOME".
+std::vector<std::string> itemsOf(const char* list, const char* separator) {
     std::vector<std::string> items;
-    if (semicolonList == nullptr) return items;
-    gchar** parts = g_strsplit(semicolonList, ";", -1);
+    if (list == nullptr) return items;
+    gchar** parts = g_strsplit(list, separator, -1);
     for (gchar** part = parts; *part != nullptr; ++part)
         if (**part != '\0') items.emplace_back(*part);
     g_strfreev(parts);
     return items;
 }
+
+std::vector<std::string> listOf(const char* semicolonList) { return itemsOf(semicolonList, ";"); }
 
 bool namesAny(const std::vector<std::string>& names, const std::vector<std::string>& desktops) {
     for (const std::string& name : names)
@@ -53,16 +56,7 @@ std::string iconOf(GAppInfo* info) {
 
 }  // namespace
 
-std::vector<std::string> currentDesktops() {
-    const char* value = g_getenv("XDG_CURRENT_DESKTOP");
-    std::vector<std::string> desktops;
-    if (value == nullptr) return desktops;
-    gchar** parts = g_strsplit(value, ":", -1);
-    for (gchar** part = parts; *part != nullptr; ++part)
-        if (**part != '\0') desktops.emplace_back(*part);
-    g_strfreev(parts);
-    return desktops;
-}
+std::vector<std::string> currentDesktops() { return itemsOf(g_getenv("XDG_CURRENT_DESKTOP"), ":"); }
 
 std::optional<EntryFacts> readEntry(GDesktopAppInfo* info) {
     const char* file = g_desktop_app_info_get_filename(info);
