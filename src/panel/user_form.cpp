@@ -16,8 +16,8 @@
 #include "menufile/menu_file.h"
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
-#include "platform/qt/window_roles.h"
 #include "platform/screens.h"
+#include "platform/wayland/layer_shell.h"
 #include "platform/x11/focus_keeper.h"
 #include "platform/x11/x11_window_hints.h"
 
@@ -108,7 +108,7 @@ TUserForm::TUserForm(Platform& platform, x11::FocusKeeper& focus, QWidget* paren
     ListBox1->OnKeyPress = [this](char& key) {
         guarded(platform_, [&] { ListBox1KeyPress(key); });
     };
-    window_roles::makeMenuPanel(*this);
+    wayland::makeMenuPanel(*this);
 
     FormCreate();
 }

@@ -18,8 +18,8 @@
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
 #include "platform/qt/input_events.h"
-#include "platform/qt/window_roles.h"
 #include "platform/screens.h"
+#include "platform/wayland/layer_shell.h"
 #include "platform/x11/focus_keeper.h"
 #include "platform/x11/x11_window_hints.h"
 #include "strip/about_form.h"
@@ -47,7 +47,9 @@ TMainForm::TMainForm(Platform& platform, x11::FocusKeeper& focus, QWidget* paren
     connect(Timer1, &QTimer::timeout, this, [this] { guarded(platform_, [&] { Timer1Timer(); }); });
 
     // A dock before its place is set: its keeper holds the place from the first.
-    window_roles::makeStripEdge(*this);
+    // Each does nothing off its own window system.
+    x11::makeDock(*this);
+    wayland::makeStripEdge(*this);
     guarded(platform_, [&] { FormCreate(); });
     focus.setHome(*this);
 }
@@ -64,7 +66,7 @@ void TMainForm::FormCreate() {
             });
     // Where the window system keeps the keyboard on the panel (Wayland), a
     // click outside it is how the user leaves the program.
-    window_roles::watchClicksElsewhere([this] { guarded(platform_, [&] { AppDeactivate(); }); });
+    wayland::watchClicksElsewhere([this] { guarded(platform_, [&] { AppDeactivate(); }); });
     // The strip follows the monitors: their number, sizes and places change
     // while programs run.
     platform_.watchScreens([this] { guarded(platform_, [&] { ScreensChanged(); }); });
@@ -86,7 +88,7 @@ void TMainForm::Timer1Timer() {
         // The program's main window takes the focus at start, so that the keys
         // 1 to 3 reach it; the About box, when shown, has it instead.
         activateWindow();
-        window_roles::takeKeyboard(*this);
+        wayland::takeKeyboard(*this);
     }
 }
 
@@ -145,7 +147,7 @@ void TMainForm::FormKeyPress(char& Key) {
 // arrive. On Wayland the compositor keeps the keyboard with the showing
 // panel; the user leaves it by a click elsewhere (watchClicksElsewhere).
 void TMainForm::ApplicationLeft() {
-    if (UserForm != nullptr && window_roles::holdsKeyboard(*UserForm)) return;
+    if (UserForm != nullptr && wayland::holdsKeyboard(*UserForm)) return;
     if (UserForm == nullptr || !UserForm->AwaitsActivation() || !x11::reportsFocusLossLate()) {
         AppDeactivate();
         return;

@@ -4,7 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "platform/qt/window_roles.h"
+#include "platform/wayland/layer_shell.h"
+#include "platform/x11/x11_window_hints.h"
 
 namespace quorel {
 
@@ -21,7 +22,9 @@ TopEdge::TopEdge()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     giveStripLook(*this);
     setWindowTitle(QCoreApplication::applicationName());
-    window_roles::makeStripEdge(*this);
+    // Each does nothing off its own window system.
+    x11::makeDock(*this);
+    wayland::makeStripEdge(*this);
 }
 
 void TopEdge::mousePressEvent(QMouseEvent* event) {

@@ -56,6 +56,17 @@ void holdKeyboard(LayerSurface& edge) {
     edge.setKeyboard(Keyboard::Exclusive);
 }
 
+// The edge that holds the keyboard no longer asks for it, from the event
+// loop (not from within the compositor's events), unless it has been given
+// the keyboard again by then.
+void letGo(QPointer<LayerSurface>& holder) {
+    QPointer<LayerSurface> edge = holder;
+    holder = nullptr;
+    QTimer::singleShot(0, edge, [edge] {
+        if (edge != nullptr && stripKeyboard().holder != edge) edge->setKeyboard(Keyboard::None);
+    });
+}
+
 // The compositor took the keyboard from one of the program's surfaces. From
 // the edge that holds it, the user went elsewhere: the edge lets go, and
 // the compositor gives the keyboard to the window of its choice (the one
@@ -63,12 +74,7 @@ void holdKeyboard(LayerSurface& edge) {
 void keyboardLeft(wl_surface* surface) {
     StripKeyboard& state = stripKeyboard();
     if (state.holder == nullptr || state.holder->surface() != surface) return;
-    QPointer<LayerSurface> edge = state.holder;
-    state.holder = nullptr;
-    // Not from within the compositor's events.
-    QTimer::singleShot(0, edge, [edge] {
-        if (edge != nullptr && stripKeyboard().holder != edge) edge->setKeyboard(Keyboard::None);
-    });
+    letGo(state.holder);
 }
 
 // The panel shows: it takes the keyboard from the edge once its first frame
@@ -77,12 +83,8 @@ void keyboardLeft(wl_surface* surface) {
 void panelPlaced() {
     StripKeyboard& state = stripKeyboard();
     if (state.holder == nullptr) return;
-    QPointer<LayerSurface> edge = state.holder;
-    state.afterPanel = edge;
-    state.holder = nullptr;
-    QTimer::singleShot(0, edge, [edge] {
-        if (edge != nullptr && stripKeyboard().holder != edge) edge->setKeyboard(Keyboard::None);
-    });
+    state.afterPanel = state.holder;
+    letGo(state.holder);
 }
 
 // The panel goes: the edge asks for the keyboard before the panel's surface
