@@ -115,51 +115,56 @@ void TListBox::setRows(const std::vector<std::string>& texts) {
     for (const auto& t : texts) addItem(newRow(t));
 }
 
-void TListBox::mousePressEvent(QMouseEvent* event) {
-    // As a standard list does, a press first selects the row under the
-    // mouse; everything else is the handlers' affair.
-    const QModelIndex under = indexAt(event->position().toPoint());
-    if (under.isValid()) setItemIndex(under.row());
-    const std::optional<MouseButton> button = mouseButtonOf(*event);
-    if (OnMouseDown && button) {
-        OnMouseDown(*button, shiftStateOf(*event), event->position().toPoint().x(),
-                    event->position().toPoint().y());
-    }
-    event->accept();
-}
-
-void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    // The second press of a double click is a press like the first.
-    mousePressEvent(event);
-}
-
 int TListBox::ScrollOffset() const { return verticalScrollBar()->value(); }
 
-void TListBox::wheelEvent(QWheelEvent* event) {
-    QListWidget::wheelEvent(event);
-    // The rows moved under a resting pointer: the selection follows it as
-    // if it had moved, so that it stays in view.
-    if (OnMouseMove) {
-        const QPoint p = event->position().toPoint();
-        OnMouseMove(shiftStateOf(event->modifiers(), event->buttons()), p.x(), p.y());
+bool TListBox::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            pressed(static_cast<const QMouseEvent&>(*event));
+            event->accept();
+            return true;
+        case QEvent::MouseMove: {
+            const auto& move = static_cast<const QMouseEvent&>(*event);
+            const QPoint p = move.position().toPoint();
+            if (OnMouseMove) OnMouseMove(shiftStateOf(move), p.x(), p.y());
+            event->accept();
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto& release = static_cast<const QMouseEvent&>(*event);
+            const std::optional<MouseButton> button = mouseButtonOf(release);
+            const QPoint p = release.position().toPoint();
+            if (OnMouseUp && button) OnMouseUp(*button, shiftStateOf(release), p.x(), p.y());
+            event->accept();
+            return true;
+        }
+        case QEvent::Wheel: {
+            const bool handled = QListWidget::viewportEvent(event);
+            wheeled(static_cast<const QWheelEvent&>(*event));
+            return handled;
+        }
+        default:
+            return QListWidget::viewportEvent(event);
     }
 }
 
-void TListBox::mouseMoveEvent(QMouseEvent* event) {
-    if (OnMouseMove) {
-        const QPoint p = event->position().toPoint();
-        OnMouseMove(shiftStateOf(*event), p.x(), p.y());
-    }
-    event->accept();
+void TListBox::pressed(const QMouseEvent& event) {
+    // As a standard list does, a press first selects the row under the
+    // mouse; everything else is the handlers' affair.
+    const QPoint p = event.position().toPoint();
+    const QModelIndex under = indexAt(p);
+    if (under.isValid()) setItemIndex(under.row());
+    const std::optional<MouseButton> button = mouseButtonOf(event);
+    if (OnMouseDown && button) OnMouseDown(*button, shiftStateOf(event), p.x(), p.y());
 }
 
-void TListBox::mouseReleaseEvent(QMouseEvent* event) {
-    const std::optional<MouseButton> button = mouseButtonOf(*event);
-    if (OnMouseUp && button) {
-        const QPoint p = event->position().toPoint();
-        OnMouseUp(*button, shiftStateOf(*event), p.x(), p.y());
-    }
-    event->accept();
+// The rows moved under a resting pointer: the selection follows it as if it
+// had moved, so that it stays in view.
+void TListBox::wheeled(const QWheelEvent& event) {
+    if (!OnMouseMove) return;
+    const QPoint p = event.position().toPoint();
+    OnMouseMove(shiftStateOf(event.modifiers(), event.buttons()), p.x(), p.y());
 }
 
 void TListBox::keyPressEvent(QKeyEvent* event) {

@@ -21,6 +21,11 @@ namespace quorel {
 // private here; a row made another way reads back as its shown text.
 class TListBox : public QListWidget {
     Q_OBJECT
+    using QListWidget::addItem;
+    using QListWidget::addItems;
+    using QListWidget::insertItem;
+    using QListWidget::insertItems;
+
 public:
     static constexpr int kItemHeight = 16;
 
@@ -52,18 +57,14 @@ public:
     std::function<void(char& key)> OnKeyPress;
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
+    // The pointer on the rows: presses, moves, releases and the wheel go to
+    // the hooks (a double click's second press is a press like the first).
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    using QListWidget::addItem;
-    using QListWidget::addItems;
-    using QListWidget::insertItem;
-    using QListWidget::insertItems;
+    void pressed(const QMouseEvent& event);
+    void wheeled(const QWheelEvent& event);
 };
 
 }  // namespace quorel
