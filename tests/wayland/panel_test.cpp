@@ -397,8 +397,8 @@ TEST_F(PanelOnSway, PanelKeepsItsPlaceWhileItsDialogIsOpen) {
     EXPECT_TRUE(panelGone(kSecondOutput)) << "the panel did not get the keyboard back";
 }
 
-// A command of "?" opens the program picker, a dialog of its own; cancelled,
-// the entry is stored without a command.
+// A command of "?" opens the program picker, a dialog of its own, which
+// floats as the other dialogs do; cancelled, it cancels the new entry.
 TEST_F(PanelOnSway, ProgramPickerAsksAndGivesTheKeyboardBack) {
     ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
     const std::string menuFile = quorel_->configFile("QUOREL.INI");
@@ -411,6 +411,11 @@ TEST_F(PanelOnSway, ProgramPickerAsksAndGivesTheKeyboardBack) {
     sway_->type("?");
     sway_->key("Return");
     ASSERT_TRUE(waitForDialog(1, "Program to run")) << "no program picker";
+    std::optional<TreeWindow> picker;
+    EXPECT_TRUE(waitFor([&] {
+        picker = dialogInTree("Program to run");
+        return picker && picker->floating && picker->rect.width() > 0;
+    })) << "the picker does not float";
     // The picker takes a moment to read its folder before it has the
     // keyboard: Esc goes again until one has cancelled the picker and the
     // next reaches the panel, which slides away.

@@ -98,4 +98,9 @@ void placeDialog(QWidget& dialog) {
     place->centre();
 }
 
+void floatAsDialog(QWidget& dialog) {
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        dialog.setFixedSize(dialog.size());
+}
+
 }  // namespace quorel

@@ -18,4 +18,10 @@ void setDialogOwner(QWidget* owner);
 // when it has gone the owner is on top again.
 void placeDialog(QWidget& dialog);
 
+// A Wayland compositor tiles an ordinary window beside the others, but
+// floats one whose least and greatest sizes are the same, as a dialog, in
+// the middle of the output (sway): there the dialog keeps the size it has
+// now. Does nothing elsewhere.
+void floatAsDialog(QWidget& dialog);
+
 }  // namespace quorel

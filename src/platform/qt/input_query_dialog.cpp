@@ -1,7 +1,6 @@
 #include "platform/qt/input_query_dialog.h"
 
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +8,7 @@
 
 #include <limits>
 
+#include "platform/qt/dialog_place.h"
 #include "platform/qt/readable_text.h"
 
 namespace quorel {
@@ -44,9 +44,7 @@ InputQueryDialog::InputQueryDialog(const QString& caption, const QString& prompt
     // without a parent by a guessed frame of 10 x 40 pixels, well off the
     // screen's centre.
     adjustSize();
-    // A Wayland compositor tiles an ordinary window; one whose least and
-    // greatest sizes are the same is a dialog that it floats (sway), centred.
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) setFixedSize(size());
+    floatAsDialog(*this);
 }
 
 QString InputQueryDialog::text() const { return field_->text(); }

@@ -91,6 +91,7 @@ std::optional<std::string> ProgramFileDialog::choose() {
     if (keeper_ != nullptr) focus_ = keeper_->dialogOpening();
     if (!lastFile_.isEmpty()) selectFile(lastFile_);
     placeDialog(*this);
+    floatAsDialog(*this);
     if (exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = selectedFiles();
     if (files.isEmpty()) return std::nullopt;
