@@ -120,6 +120,17 @@ protected:
         ASSERT_TRUE(waitForChange(before_, output, expected, seen))
             << "expected the panel at " << describe(expected) << ", saw " << describe(seen);
     }
+    // `quorel --menu 1` with the pointer resting at `pointer`, never over Quorel.
+    void dropMenuByCommand(QPoint pointer, const QRect& output, const QRect& expected) {
+        sway_->movePointer(pointer.x(), pointer.y());
+        beforePointer_ = pointer;
+        before_ = shot();
+        const e2e::CommandResult sent = quorel_->menuCommand(1);
+        ASSERT_TRUE(sent.ok()) << sent.errors;
+        QRect seen;
+        ASSERT_TRUE(waitForChange(before_, output, expected, seen))
+            << "expected the panel at " << describe(expected) << ", saw " << describe(seen);
+    }
     static std::string describe(const QRect& r) {
         return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
                std::to_string(r.width()) + "x" + std::to_string(r.height());
@@ -248,14 +259,8 @@ TEST_F(PanelOnSway, PickedEntryRunsWithTheUsersEnvironment) {
 // drops in the middle of the output the user works on, that of the focused
 // window (the first), whatever the pointer did.
 TEST_F(PanelOnSway, MenuCommandDropsThePanelWithTheKeyboard) {
-    sway_->movePointer(1800, 600);
-    beforePointer_ = QPoint(1800, 600);
-    before_ = shot();
-    const e2e::CommandResult sent = quorel_->menuCommand(1);
-    ASSERT_TRUE(sent.ok()) << sent.errors;
-    QRect seen;
-    ASSERT_TRUE(waitForChange(before_, kFirstOutput, QRect(412, 1, 200, kThreeRows), seen))
-        << "expected the panel centred on the first output, saw " << describe(seen);
+    ASSERT_NO_FATAL_FAILURE(
+        dropMenuByCommand({1800, 600}, kFirstOutput, QRect(412, 1, 200, kThreeRows)));
     sway_->key("Down");
     sway_->key("Return");
     EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(quorel_->home() + "/ran-second"); }))
@@ -274,14 +279,8 @@ TEST_F(PanelOnSway, MenuCommandDropsOnTheOutputTheUserWorksOn) {
     // sway puts the pointer in the middle of the output it focuses; it goes
     // back over the first one.
     sway_->movePointer(300, 601);
-    sway_->movePointer(300, 600);
-    beforePointer_ = QPoint(300, 600);
-    before_ = shot();
-    const e2e::CommandResult sent = quorel_->menuCommand(1);
-    ASSERT_TRUE(sent.ok()) << sent.errors;
-    QRect seen;
-    ASSERT_TRUE(waitForChange(before_, kSecondOutput, QRect(1436, 1, 200, kThreeRows), seen))
-        << "expected the panel centred on the second output, saw " << describe(seen);
+    ASSERT_NO_FATAL_FAILURE(
+        dropMenuByCommand({300, 600}, kSecondOutput, QRect(1436, 1, 200, kThreeRows)));
     EXPECT_TRUE(differenceBelowStrip(before_, shot(), kFirstOutput).isEmpty())
         << "the first output changed too";
     sway_->key("Escape");
