@@ -222,8 +222,7 @@ bool active() { return globals().layerShell != nullptr; }
 
 void makeStripEdge(QWidget& window) {
     if (!active()) return;
-    static const bool following = (watchKeyboardLeaving(keyboardLeft), true);
-    (void)following;
+    watchKeyboardLeaving(keyboardLeft);  // the same watch for every edge
     new LayerSurface(window, LayerRole{ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kTop | kLeft | kRight,
                                        true, Keyboard::None, 0, "quorel-strip"});
 }
