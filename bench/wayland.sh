@@ -43,8 +43,8 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 mkdir -p "$work/run" "$work/home/.config/quorel"
 chmod 700 "$work/run"
-# The program is its front, the resident part beside it and its modules below.
-cp "$build/quorel" "$build/libquorel-resident.so" "$build/tests/wayland_virtual_pointer" "$work/"
+# The program is its front, with its resident part and its modules below.
+cp "$build/quorel" "$build/tests/wayland_virtual_pointer" "$work/"
 cp -r "$build/quorel-modules" "$work/"
 printf '[OPTIONS]\r\nAbout=0\r\nSpeed=50\r\n[MENU1]\r\nOne=true\r\nTwo=true\r\n' \
   > "$work/home/.config/quorel/QUOREL.INI"

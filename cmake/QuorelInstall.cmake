@@ -1,5 +1,5 @@
 # Installs Quorel like any desktop application, and packages it for Debian:
-#   cmake --install build --prefix P     P/bin/quorel and the resident program it loads
+#   cmake --install build --prefix P     P/bin/quorel and the resident program it starts
 #                                        (P/lib/quorel), the desktop entry, the icons, the man page
 #   (cd build && cpack -G DEB)           quorel_<version>_amd64.deb
 include(GNUInstallDirs)
@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 set(quorel_data ${PROJECT_SOURCE_DIR}/data)
 
 install(TARGETS quorel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS quorel_resident LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quorel)
+install(TARGETS quorel_resident RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/quorel)
 install(TARGETS quorel-gio LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quorel)
 install(FILES ${quorel_data}/quorel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${quorel_data}/quorel-32.png

@@ -1,7 +1,8 @@
 // Quorel: the resident program's start. Its command line and its one
 // instance per user and display, the title, the three forms in their order,
-// then the event loop. It is a library that the command line's front loads
-// (app/front_main.cpp) when the line is not one the front sends itself.
+// then the event loop. The command line's front (app/front_main.cpp) starts
+// it when the line is not one the front sends itself, with the front's path
+// as argv[0].
 #include <QApplication>
 #include <QStringList>
 
@@ -14,10 +15,13 @@
 #include "app/program_forms.h"
 #include "platform/linux/idle_memory.h"
 #include "platform/linux/launch_environment.h"
+#include "platform/linux/program_path.h"
 #include "platform/qt/linux_platform.h"
 
-extern "C" __attribute__((visibility("default"))) int quorel_resident_main(int argc, char** argv) {
+int main(int argc, char** argv) {
     using namespace quorel;
+    // The program's file is the front's, which the user starts.
+    if (argc > 0) os::recordProgramPath(argv[0]);
     // Launched programs get the environment as it is now (launch_environment.h).
     os::keepLaunchEnvironment();
     QStringList given;

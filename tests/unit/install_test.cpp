@@ -92,7 +92,7 @@ const std::vector<std::string> kInstalledFiles = {
     "share/icons/hicolor/32x32/apps/quorel.png",
     "share/icons/hicolor/scalable/apps/quorel.svg",
     "share/man/man1/quorel.1",
-    std::string(QUOREL_LIBDIR) + "/quorel/libquorel-resident.so",
+    std::string(QUOREL_LIBDIR) + "/quorel/quorel",  // the resident program the front starts
 };
 
 TEST_F(InstallTest, PrefixHoldsTheProgramAndEveryDesktopFile) {

@@ -30,50 +30,36 @@ using test::paramName;
 using test::readFile;
 using test::TempDir;
 
-// The libraries the dynamic loader loads for the program file (DT_NEEDED),
-// read from its ELF dynamic section.
-std::vector<std::string> neededLibraries(const std::string& file) {
+// The types of the program file's segments, read from its ELF program
+// headers; nothing when the file is no 64-bit ELF file.
+std::vector<Elf64_Word> segmentTypes(const std::string& file) {
     const std::string bytes = readFile(file);
-    std::vector<std::string> needed;
-    if (bytes.size() < sizeof(Elf64_Ehdr) || bytes.compare(0, SELFMAG, ELFMAG) != 0) return needed;
+    std::vector<Elf64_Word> types;
+    if (bytes.size() < sizeof(Elf64_Ehdr) || bytes.compare(0, SELFMAG, ELFMAG) != 0 ||
+        bytes[EI_CLASS] != ELFCLASS64)
+        return types;
     Elf64_Ehdr header;
     std::memcpy(&header, bytes.data(), sizeof header);
-    std::vector<Elf64_Phdr> segments(header.e_phnum);
-    for (size_t i = 0; i < segments.size(); ++i)
-        std::memcpy(&segments[i], bytes.data() + header.e_phoff + i * header.e_phentsize,
-                    sizeof(Elf64_Phdr));
-    // An address in memory, as the dynamic section gives them, to its place in the file.
-    const auto fileOffset = [&](Elf64_Addr address) -> std::optional<size_t> {
-        for (const Elf64_Phdr& s : segments)
-            if (s.p_type == PT_LOAD && address >= s.p_vaddr && address < s.p_vaddr + s.p_filesz)
-                return address - s.p_vaddr + s.p_offset;
-        return std::nullopt;
-    };
-    std::vector<Elf64_Xword> nameOffsets;
-    std::optional<size_t> strings;
-    for (const Elf64_Phdr& s : segments) {
-        if (s.p_type != PT_DYNAMIC) continue;
-        for (size_t at = s.p_offset; at + sizeof(Elf64_Dyn) <= s.p_offset + s.p_filesz;
-             at += sizeof(Elf64_Dyn)) {
-            Elf64_Dyn entry;
-            std::memcpy(&entry, bytes.data() + at, sizeof entry);
-            if (entry.d_tag == DT_NULL) break;
-            if (entry.d_tag == DT_NEEDED) nameOffsets.push_back(entry.d_un.d_val);
-            if (entry.d_tag == DT_STRTAB) strings = fileOffset(entry.d_un.d_ptr);
-        }
+    for (size_t i = 0; i < header.e_phnum; ++i) {
+        const size_t at = header.e_phoff + i * header.e_phentsize;
+        if (at + sizeof(Elf64_Phdr) > bytes.size()) break;
+        Elf64_Phdr segment;
+        std::memcpy(&segment, bytes.data() + at, sizeof segment);
+        types.push_back(segment.p_type);
     }
-    if (!strings) return needed;
-    for (const Elf64_Xword offset : nameOffsets)
-        needed.emplace_back(bytes.c_str() + *strings + offset);
-    return needed;
+    return types;
 }
 
-TEST(QuorelFront, LoadsNoToolkitLibrary) {
-    const std::vector<std::string> needed = neededLibraries(QUOREL_FRONT);
-    ASSERT_FALSE(needed.empty()) << "no DT_NEEDED read from " << QUOREL_FRONT;
-    EXPECT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
-    for (const std::string& library : needed)
-        EXPECT_NE(library.rfind("libQt", 0), 0u) << QUOREL_FRONT << " needs " << library;
+// The front is linked statically: no dynamic loader is named, so no library,
+// the toolkit least of all, is loaded before it sends its request.
+TEST(QuorelFront, LoadsNoLibrary) {
+    const std::vector<Elf64_Word> types = segmentTypes(QUOREL_FRONT);
+    ASSERT_NE(std::find(types.begin(), types.end(), Elf64_Word{PT_LOAD}), types.end())
+        << "no program headers read from " << QUOREL_FRONT;
+    EXPECT_EQ(std::find(types.begin(), types.end(), Elf64_Word{PT_INTERP}), types.end())
+        << QUOREL_FRONT << " names a dynamic loader";
+    EXPECT_EQ(std::find(types.begin(), types.end(), Elf64_Word{PT_DYNAMIC}), types.end())
+        << QUOREL_FRONT << " has a dynamic section";
 }
 
 struct Outcome {

@@ -1,4 +1,5 @@
 #include "platform/linux/system_services.h"
+#include "platform/linux/program_path.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

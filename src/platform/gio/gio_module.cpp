@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "platform/failure.h"
-#include "platform/linux/system_services.h"
+#include "platform/linux/program_path.h"
 
 namespace quorel::gio {
 

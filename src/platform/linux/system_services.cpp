@@ -97,19 +97,6 @@ bool fileExists(const std::string& name) {
     return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string programPath() {
-    std::vector<char> buffer(256);
-    for (;;) {
-        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0)
-            throw Failure(std::string("Unable to find the program's file: ") +
-                          std::strerror(errno));
-        if (static_cast<size_t>(n) < buffer.size())
-            return std::string(buffer.data(), static_cast<size_t>(n));
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 std::string autostartDirectory() { return configHome() + "/autostart"; }
 
 }  // namespace quorel::os

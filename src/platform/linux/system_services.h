@@ -43,9 +43,6 @@ void checkDirectory(const std::string& directory);
 // A regular file (following symlinks) of that name.
 bool fileExists(const std::string& name);
 
-// The full path of the running program's file (/proc/self/exe).
-std::string programPath();
-
 // $XDG_CONFIG_HOME/autostart or ~/.config/autostart, by the same rule; not created.
 std::string autostartDirectory();
 

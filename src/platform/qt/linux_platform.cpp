@@ -15,6 +15,7 @@
 
 #include "platform/gio/gio_module.h"
 #include "platform/linux/launcher.h"
+#include "platform/linux/program_path.h"
 #include "platform/linux/system_services.h"
 #include "platform/qt/application_completer.h"
 #include "platform/qt/child_reaper.h"

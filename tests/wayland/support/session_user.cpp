@@ -52,13 +52,12 @@ std::string copyExecutable(const std::string& from, const std::string& folder) {
 
 std::string copyProgram(const std::string& program, const std::string& folder) {
     const std::string copy = copyExecutable(program, folder);
-    // The program loads its resident part from beside it, and GIO's module
-    // from the folder below it.
+    // The program's resident part and GIO's module lie in the folder below it.
     const fs::path built = fs::path(program).parent_path();
-    copyExecutable((built / "libquorel-resident.so").string(), folder);
     const std::string modules = folder + "/quorel-modules";
     fs::create_directories(modules);
     fs::permissions(modules, kEveryoneEnters);
+    copyExecutable((built / "quorel-modules" / "quorel").string(), modules);
     copyExecutable((built / "quorel-modules" / "quorel-gio.so").string(), modules);
     return copy;
 }
