@@ -6,10 +6,14 @@
 # resident part. The programs take turns, round after round, on one X server
 # of their own (Xvfb 1024x768 under openbox); each menu is closed with Esc
 # before the next turn. The medians are printed with their ratios to
-# jgmenu_run; the goal for Quorel is at most 0.4.
+# jgmenu_run; the goal for Quorel is at most 0.4. Beside them runs the floor
+# of this road on this machine: a static client of a few lines asking a
+# resident program of a few lines, which maps a window made beforehand
+# (bench/hotkey/floor_*.cpp).
 #
 # Usage: bench/hotkey.sh [--rounds N] [BUILD_DIRECTORY]
-#   BUILD_DIRECTORY  where quorel and bench/time-to-map are (default build)
+#   BUILD_DIRECTORY  where quorel and bench/time-to-map, floor-client and
+#                    floor-server are (default build)
 #   --rounds         rounds (default 15, at least 8)
 # rofi and dmenu: apt-get install rofi suckless-tools (scripts/setup-debian
 # installs them); jgmenu comes with the test tools.
@@ -21,7 +25,9 @@ read_arguments 15 "$@"
 [ "$rounds" -ge 8 ] || { echo "hotkey.sh: at least 8 rounds" >&2; exit 2; }
 quorel=$build/quorel
 timer=$build/bench/time-to-map
-require_programs "$quorel" "$timer"
+floor_client=$build/bench/floor-client
+floor_server=$build/bench/floor-server
+require_programs "$quorel" "$timer" "$floor_client" "$floor_server"
 command -v jgmenu_run >/dev/null || { echo "hotkey.sh: jgmenu is not installed" >&2; exit 2; }
 
 source "$(dirname "$0")/session.sh"
@@ -52,11 +58,17 @@ poll 20 test -e "$jhome/.jgmenu-lockfile" || { echo "jgmenu did not start" >&2; 
 poll 20 xdotool search --class '^jgmenu$' || { echo "jgmenu made no window" >&2; exit 1; }
 jgmenu_pid=${started[-1]}
 
+"$floor_server" "$work/floor.socket" >"$work/floor.log" 2>&1 &
+started+=($!)
+poll 20 test -S "$work/floor.socket" || { echo "the floor's server did not listen" >&2; exit 1; }
+
 run_quorel() { in_quorel_home "$timer" "$quorel" --menu 1; }
 close_quorel() { xdotool key Escape; poll 5 hidden '^Quorel menu$'; }
 run_jgmenu() { HOME=$jhome "$timer" jgmenu_run; }
 close_jgmenu() { xdotool key Escape; poll 5 hidden '^jgmenu$'; }
-names=(quorel jgmenu)
+run_floor() { "$timer" "$floor_client" "$work/floor.socket"; }
+close_floor() { poll 5 hidden '^floor$'; }
+names=(quorel jgmenu floor)
 if command -v rofi >/dev/null; then
   run_rofi() { HOME=$work/rofi-home "$timer" rofi -show run; }
   close_rofi() { poll 5 hidden '^rofi'; }
@@ -94,6 +106,7 @@ label() {
   case $1 in
     quorel) echo "quorel --menu 1 (resident Quorel)" ;;
     jgmenu) echo "jgmenu_run (resident jgmenu)" ;;
+    floor) echo "floor (a static client, a window mapped)" ;;
     rofi) echo "rofi -show run (a start)" ;;
     dmenu) echo "dmenu (a start)" ;;
   esac
