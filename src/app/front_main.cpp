@@ -45,7 +45,6 @@ int runResident(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 1) return 1;
     if (const auto request = quorel::clientRequest(argc, argv))
         return quorel::askInstance(*request);
     return runResident(argc, argv);
