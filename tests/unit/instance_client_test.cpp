@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -67,20 +68,21 @@ struct Outcome {
     std::string err;
 };
 
-// Runs the built program with the arguments, on display :77 whose instance
-// listens in `runtime`.
-Outcome runFront(const std::vector<std::string>& arguments, const TempDir& runtime) {
+// Runs the built program (or a copy of it) with the arguments, on display
+// :77 whose instance listens in `runtime`.
+Outcome runFront(const std::vector<std::string>& arguments, const TempDir& runtime,
+                 const std::string& program = QUOREL_FRONT) {
     const std::string errFile = runtime.file("stderr");
     const pid_t child = ::fork();
     if (child == 0) {
         ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         ::setenv("DISPLAY", ":77", 1);
         ::unsetenv("WAYLAND_DISPLAY");
-        std::vector<char*> argv{const_cast<char*>(QUOREL_FRONT)};
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         if (std::freopen(errFile.c_str(), "w", stderr) == nullptr) ::_exit(126);
-        ::execv(QUOREL_FRONT, argv.data());
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     int raw = 0;
@@ -167,6 +169,36 @@ TEST(ClientSendsTo, AnInstanceThatClosesWithoutAnswerEndsWithOne) {
     EXPECT_EQ(received, "menu 1\n");
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "quorel: Quorel on display :77 did not answer\n");
+}
+
+// Any other line is the resident program's: the front becomes the program
+// in quorel-modules/ beside it, which gets the arguments and whose status is
+// the front's.
+TEST(FrontStarts, TheResidentProgramBesideItWithTheArguments) {
+    const TempDir runtime;
+    const TempDir folder;
+    const std::string front = folder.file("quorel");
+    std::filesystem::copy_file(QUOREL_FRONT, front);
+    std::filesystem::create_directory(folder.file("quorel-modules"));
+    const std::string resident = folder.file("quorel-modules/quorel");
+    test::writeFile(resident, "#!/bin/sh\nprintf '%s|' \"$@\" >&2\nexit 7\n");
+    std::filesystem::permissions(resident, std::filesystem::perms::owner_all);
+    const Outcome outcome = runFront({"--menu", "4", "two words"}, runtime, front);
+    EXPECT_EQ(outcome.status, 7);
+    EXPECT_EQ(outcome.err, "--menu|4|two words|");
+}
+
+TEST(FrontStarts, NoResidentProgramAndSaysSo) {
+    const TempDir runtime;
+    const TempDir folder;
+    const std::string front = folder.file("quorel");
+    std::filesystem::copy_file(QUOREL_FRONT, front);
+    const Outcome outcome = runFront({}, runtime, front);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err.rfind("quorel: cannot start the resident program: " + folder.path(), 0),
+              0u)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("No such file or directory"), std::string::npos) << outcome.err;
 }
 
 }  // namespace
