@@ -287,7 +287,7 @@ TEST_F(PanelOnSway, MenuCommandDropsOnTheOutputTheUserWorksOn) {
     EXPECT_TRUE(panelGone(kSecondOutput)) << "Esc did not reach the panel: " << describe(seen_);
 }
 
-// A key binding held down sends --menu again and again, the first ones
+// A key binding held down sends --menu again and again, some of them
 // while the program still waits for sway to name the output: the panel
 // drops once, in the middle of that output.
 TEST_F(PanelOnSway, MenuCommandsInQuickSuccessionDropOnePanel) {
@@ -297,13 +297,15 @@ TEST_F(PanelOnSway, MenuCommandsInQuickSuccessionDropOnePanel) {
     beforePointer_ = QPoint(300, 601);
     before_ = shot();
     std::vector<Child> commands;
+    const std::string said = sway_->makeUserFolder("commands") + "/said.log";
+    // As many at once as the program takes connections at once.
     for (int sent = 0; sent < 8; ++sent)
         commands.push_back(
-            sway_->startClient({sway_->quorelBinary(), "--menu", "1"}, quorel_->home()));
+            sway_->startClient({sway_->quorelBinary(), "--menu", "1"}, quorel_->home(), said));
     for (Child& command : commands) {
         const std::optional<e2e::ExitStatus> status = command.waitForExit(10s);
         ASSERT_TRUE(status.has_value()) << "quorel --menu 1 did not end";
-        EXPECT_TRUE(status->exitedWith(0)) << status->describe();
+        EXPECT_TRUE(status->exitedWith(0)) << status->describe() << ": " << readAll(said);
     }
     QRect seen;
     ASSERT_TRUE(waitForChange(before_, kSecondOutput, QRect(1436, 1, 200, kThreeRows), seen))
