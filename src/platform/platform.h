@@ -93,9 +93,12 @@ public:
     // --- screen and event loop ---
     // The monitors as they are now, the primary one first; never empty.
     virtual std::vector<ScreenArea> screens() = 0;
-    // Where the mouse pointer is on the desktop. Where the window system
-    // does not tell (Wayland), a point on the monitor the user works on.
-    virtual ScreenPoint pointerPosition() = 0;
+    // Where the mouse pointer is on the desktop, handed to `found`: at once
+    // where the window system tells at once (X11); where it does not tell
+    // (Wayland), a point on the monitor the user works on, later from the
+    // event loop, once the compositor has named that monitor. A call while
+    // an earlier one still waits replaces it: only the latest `found` runs.
+    virtual void findPointer(std::function<void(ScreenPoint)> found) = 0;
     // `changed` runs from the event loop after the monitors changed: one
     // plugged in or out, another primary, a new size or place (RandR).
     // A later call replaces the earlier watcher.

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include <optional>
@@ -111,6 +112,7 @@ void TMainForm::FormMouseDown(MouseButton Button, ShiftState /*Shift*/, int X, i
             break;
     }
     // The panel drops on the monitor of the click, centred on the click's x.
+    ++pointerAsked_;
     const QPoint at = origin_ + QPoint(X, Y);
     UserForm->Drop(menuNo, screenAt(platform_.screens(), at.x(), at.y()), at.x());
 }
@@ -134,10 +136,18 @@ void TMainForm::FormKeyPress(char& Key) {
         default:
             return;
     }
-    // The middle of the monitor under the pointer.
-    const ScreenPoint pointer = platform_.pointerPosition();
-    const ScreenArea screen = screenAt(platform_.screens(), pointer.x, pointer.y);
-    UserForm->Drop(menuNo, screen, screen.left + screen.width / 2);
+    // The middle of the monitor under the pointer, once the window system
+    // has told where that is; a click on the strip meanwhile drops its own
+    // menu instead.
+    const unsigned asked = ++pointerAsked_;
+    QPointer<TMainForm> self(this);
+    platform_.findPointer([self, asked, menuNo](ScreenPoint pointer) {
+        if (self == nullptr || self->pointerAsked_ != asked || UserForm == nullptr) return;
+        guarded(self->platform_, [&] {
+            const ScreenArea screen = screenAt(self->platform_.screens(), pointer.x, pointer.y);
+            UserForm->Drop(menuNo, screen, screen.left + screen.width / 2);
+        });
+    });
 }
 
 // On X11 the loss of the focus is reported late. A click on the strip just

@@ -287,6 +287,41 @@ TEST_F(PanelOnSway, MenuCommandDropsOnTheOutputTheUserWorksOn) {
     EXPECT_TRUE(panelGone(kSecondOutput)) << "Esc did not reach the panel: " << describe(seen_);
 }
 
+// A key binding held down sends --menu again and again, some of them
+// while the program still waits for sway to name the output: the panel
+// drops once, in the middle of that output.
+TEST_F(PanelOnSway, MenuCommandsInQuickSuccessionDropOnePanel) {
+    ASSERT_TRUE(sway_->swaymsg({"focus", "output", "HEADLESS-2"}).ok());
+    ASSERT_TRUE(waitFor([&] { return !otherHasKeyboard(); }));
+    sway_->movePointer(300, 601);
+    beforePointer_ = QPoint(300, 601);
+    before_ = shot();
+    std::vector<Child> commands;
+    const std::string said = sway_->makeUserFolder("commands") + "/said.log";
+    // As many at once as the program takes connections at once.
+    for (int sent = 0; sent < 8; ++sent)
+        commands.push_back(
+            sway_->startClient({sway_->quorelBinary(), "--menu", "1"}, quorel_->home(), said));
+    for (Child& command : commands) {
+        const std::optional<e2e::ExitStatus> status = command.waitForExit(10s);
+        ASSERT_TRUE(status.has_value()) << "quorel --menu 1 did not end";
+        EXPECT_TRUE(status->exitedWith(0)) << status->describe() << ": " << readAll(said);
+    }
+    QRect seen;
+    ASSERT_TRUE(waitForChange(before_, kSecondOutput, QRect(1436, 1, 200, kThreeRows), seen))
+        << "expected the panel in the middle of the second output, saw " << describe(seen) << "; "
+        << quorel_->log();
+    std::this_thread::sleep_for(300ms);  // a second showing would have begun by now
+    const std::vector<LoggedLayerSurface> surfaces = sway_->layerSurfaces();
+    EXPECT_EQ(
+        std::count_if(surfaces.begin(), surfaces.end(),
+                      [](const LoggedLayerSurface& s) { return s.nameSpace == "quorel-menu"; }),
+        1)
+        << "the panel was shown more than once";
+    sway_->key("Escape");
+    EXPECT_TRUE(panelGone(kSecondOutput));
+}
+
 // Without the About box the strip has the keyboard from the start, as the
 // program's main window does: the keys 1 to 3 drop their menus in the
 // middle of the output the user works on, the panel hands the keyboard back

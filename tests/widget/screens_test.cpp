@@ -97,6 +97,35 @@ TEST_F(ScreensTest, AKeyDropsThePanelInTheMiddleOfTheMonitorUnderThePointer) {
     }
 }
 
+// Where the window system tells the pointer's place only later (Wayland), a
+// key's menu waits for it; a later key takes its place, and a click on the
+// strip meanwhile drops the click's menu, which the late answer leaves alone.
+TEST_F(ScreensTest, AKeyWaitingForThePointersPlaceGivesWayToALaterKeyOrAClick) {
+    writeIni(menuOfRows(1) + menuSectionText(2, {{"Two", "run2"}}) +
+             menuSectionText(3, {{"Three", "run3"}}));
+    platform.changeScreens({kLeft, kRight});
+    platform.pointerTellsLater = true;
+    platform.pointer = ScreenPoint{1700, 400};
+
+    QTest::keyClick(&strip(), '1');
+    QTest::keyClick(&strip(), '2');
+    EXPECT_FALSE(panel().isVisible()) << "the panel dropped before the pointer's place was told";
+    platform.answerPointer();
+    ASSERT_TRUE(panel().isVisible());
+    EXPECT_EQ(panel().MenuNo(), 2);
+    ASSERT_TRUE(slideToRest());
+    EXPECT_EQ(panel().geometry(), QRect(1436, 1, 200, 28));
+    panel().Close();
+
+    QTest::keyClick(&strip(), '2');
+    QTest::mouseClick(&strip(), Qt::RightButton, Qt::NoModifier, QPoint(500, 0));
+    ASSERT_TRUE(slideToRest());
+    platform.answerPointer();
+    EXPECT_EQ(panel().MenuNo(), 3);
+    EXPECT_EQ(panel().geometry(), QRect(400, 1, 200, 28));
+    EXPECT_TRUE(panel().isVisible());
+}
+
 TEST_F(ScreensTest, AChangeOfTheScreenKeepsAShowingPanelOnItAndWritesNothing) {
     showMenu(1, 1000);
     ASSERT_TRUE(slideToRest());

@@ -108,14 +108,17 @@ std::vector<ScreenArea> LinuxPlatform::screens() {
 
 // A Wayland program sees the pointer only over its own surfaces, and Qt's
 // idea of where those lie is not to be trusted: there the point is the
-// middle of the output the user works on, as the compositor names it.
-ScreenPoint LinuxPlatform::pointerPosition() {
-    if (const QScreen* focused = wayland::focusedOutput()) {
-        const QPoint middle = focused->geometry().center();
-        return {middle.x(), middle.y()};
-    }
+// middle of the output the user works on, as the compositor names it, or of
+// the primary output when it names none.
+void LinuxPlatform::findPointer(std::function<void(ScreenPoint)> found) {
+    const auto middleOf = [found](const QScreen* focused) {
+        if (focused == nullptr) focused = QGuiApplication::primaryScreen();
+        const QPoint middle = focused != nullptr ? focused->geometry().center() : QPoint();
+        found({middle.x(), middle.y()});
+    };
+    if (wayland::findFocusedOutput(middleOf)) return;
     const QPoint p = QCursor::pos();
-    return {p.x(), p.y()};
+    found({p.x(), p.y()});
 }
 
 void LinuxPlatform::watchScreens(std::function<void()> changed) {

@@ -3,8 +3,13 @@
 #include <qpa/qplatformnativeinterface.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
+
+#include <utility>
 
 #include "platform/wayland/globals.h"
 #include "platform/wayland/protocols.h"
@@ -13,27 +18,12 @@ namespace quorel::wayland {
 
 namespace {
 
-struct Probe {
-    wl_output* entered = nullptr;
-    bool configured = false;
-    bool closed = false;
-};
-
-void entered(void* data, wl_surface* /*surface*/, wl_output* output) {
-    static_cast<Probe*>(data)->entered = output;
-}
-void left(void* /*data*/, wl_surface* /*surface*/, wl_output* /*output*/) {}
-constexpr wl_surface_listener kSurfaceListener = {entered, left};
-
-void configured(void* data, zwlr_layer_surface_v1* role, uint32_t serial, uint32_t /*width*/,
-                uint32_t /*height*/) {
-    zwlr_layer_surface_v1_ack_configure(role, serial);
-    static_cast<Probe*>(data)->configured = true;
-}
-void closed(void* data, zwlr_layer_surface_v1* /*role*/) {
-    static_cast<Probe*>(data)->closed = true;
-}
-constexpr zwlr_layer_surface_v1_listener kRoleListener = {configured, closed};
+// A compositor that never configures the pixel, nor closes it, is given up
+// on after this long.
+constexpr int kAnswerBoundMs = 1000;
+// Round trips after the pixel's first buffer: a compositor may tell the
+// output only once it has placed the surface, after the first (sway 1.7).
+constexpr int kRoundsAfterBuffer = 3;
 
 // One pixel, all four bytes zero: transparent.
 wl_buffer* transparentPixel(wl_shm* shm) {
@@ -57,41 +47,132 @@ QScreen* screenOf(wl_output* output) {
     return nullptr;
 }
 
+// The open question: the pixel's surface and role, and whom to tell. Its
+// listeners run from Qt's dispatch of the connection; the answer is handed
+// on from the event loop, after the pixel is gone.
+class Probe {
+public:
+    explicit Probe(const Globals& bound) : bound_(bound) {
+        surface_ = wl_compositor_create_surface(bound.compositor);
+        wl_region* const nothing = wl_compositor_create_region(bound.compositor);
+        wl_surface_set_input_region(surface_, nothing);
+        wl_region_destroy(nothing);
+        wl_surface_add_listener(surface_, &kSurfaceListener, this);
+        role_ = zwlr_layer_shell_v1_get_layer_surface(
+            bound.layerShell, surface_, nullptr, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "quorel-probe");
+        zwlr_layer_surface_v1_add_listener(role_, &kRoleListener, this);
+        zwlr_layer_surface_v1_set_size(role_, 1, 1);
+        zwlr_layer_surface_v1_set_anchor(
+            role_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+        wl_surface_commit(surface_);
+        wl_display_flush(bound.display);
+        giveUp_.setSingleShot(true);
+        QObject::connect(&giveUp_, &QTimer::timeout, [this] { answer(nullptr); });
+        giveUp_.start(kAnswerBoundMs);
+    }
+
+    ~Probe() {
+        if (round_ != nullptr) wl_callback_destroy(round_);
+        zwlr_layer_surface_v1_destroy(role_);
+        wl_surface_destroy(surface_);
+        if (buffer_ != nullptr) wl_buffer_destroy(buffer_);
+        wl_display_flush(bound_.display);
+    }
+
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
+
+    static Probe* open;
+    std::function<void(QScreen*)> found;
+
+private:
+    static void entered(void* data, wl_surface* /*surface*/, wl_output* output) {
+        static_cast<Probe*>(data)->answer(output);
+    }
+    static void left(void* /*data*/, wl_surface* /*surface*/, wl_output* /*output*/) {}
+    static constexpr wl_surface_listener kSurfaceListener = {entered, left};
+
+    static void configured(void* data, zwlr_layer_surface_v1* role, uint32_t serial,
+                           uint32_t /*width*/, uint32_t /*height*/) {
+        zwlr_layer_surface_v1_ack_configure(role, serial);
+        static_cast<Probe*>(data)->show();
+    }
+    static void closed(void* data, zwlr_layer_surface_v1* /*role*/) {
+        static_cast<Probe*>(data)->answer(nullptr);
+    }
+    static constexpr zwlr_layer_surface_v1_listener kRoleListener = {configured, closed};
+
+    static void roundDone(void* data, wl_callback* callback, uint32_t /*time*/) {
+        auto* const self = static_cast<Probe*>(data);
+        wl_callback_destroy(callback);
+        self->round_ = nullptr;
+        self->nextRound();
+    }
+    static constexpr wl_callback_listener kRoundListener = {roundDone};
+
+    // Configured: the pixel gets its buffer, and the compositor places it.
+    void show() {
+        if (answered_ || buffer_ != nullptr) return;
+        buffer_ = transparentPixel(bound_.shm);
+        if (buffer_ == nullptr) {
+            answer(nullptr);
+            return;
+        }
+        wl_surface_attach(surface_, buffer_, 0, 0);
+        wl_surface_damage(surface_, 0, 0, 1, 1);
+        wl_surface_commit(surface_);
+        nextRound();
+    }
+
+    void nextRound() {
+        if (answered_) return;
+        if (rounds_ == kRoundsAfterBuffer) {
+            answer(nullptr);
+            return;
+        }
+        ++rounds_;
+        round_ = wl_display_sync(bound_.display);
+        wl_callback_add_listener(round_, &kRoundListener, this);
+        wl_display_flush(bound_.display);
+    }
+
+    // Once; the pixel goes and `found` runs from the event loop, not from
+    // within the compositor's events.
+    void answer(wl_output* output) {
+        if (answered_) return;
+        answered_ = true;
+        giveUp_.stop();
+        QPointer<QScreen> screen = screenOf(output);
+        QTimer::singleShot(0, QCoreApplication::instance(), [screen] {
+            Probe* const done = std::exchange(open, nullptr);
+            if (done == nullptr) return;
+            std::function<void(QScreen*)> tell = std::move(done->found);
+            delete done;
+            if (tell) tell(screen);
+        });
+    }
+
+    const Globals& bound_;
+    wl_surface* surface_ = nullptr;
+    zwlr_layer_surface_v1* role_ = nullptr;
+    wl_buffer* buffer_ = nullptr;
+    wl_callback* round_ = nullptr;
+    int rounds_ = 0;
+    bool answered_ = false;
+    QTimer giveUp_;
+};
+
+Probe* Probe::open = nullptr;
+
 }  // namespace
 
-QScreen* focusedOutput() {
+bool findFocusedOutput(std::function<void(QScreen*)> found) {
     const Globals& bound = globals();
     if (bound.layerShell == nullptr || bound.compositor == nullptr || bound.shm == nullptr)
-        return nullptr;
-    wl_surface* const surface = wl_compositor_create_surface(bound.compositor);
-    wl_region* const nothing = wl_compositor_create_region(bound.compositor);
-    wl_surface_set_input_region(surface, nothing);
-    wl_region_destroy(nothing);
-    Probe probe;
-    wl_surface_add_listener(surface, &kSurfaceListener, &probe);
-    zwlr_layer_surface_v1* const role = zwlr_layer_shell_v1_get_layer_surface(
-        bound.layerShell, surface, nullptr, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "quorel-probe");
-    zwlr_layer_surface_v1_add_listener(role, &kRoleListener, &probe);
-    zwlr_layer_surface_v1_set_size(role, 1, 1);
-    zwlr_layer_surface_v1_set_anchor(
-        role, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
-    wl_surface_commit(surface);
-    while (!probe.configured && !probe.closed)
-        if (wl_display_roundtrip(bound.display) < 0) break;
-    wl_buffer* const buffer = probe.configured ? transparentPixel(bound.shm) : nullptr;
-    if (buffer != nullptr && !probe.closed) {
-        wl_surface_attach(surface, buffer, 0, 0);
-        wl_surface_damage(surface, 0, 0, 1, 1);
-        wl_surface_commit(surface);
-        // The compositor tells the surface its output as it maps it.
-        for (int round = 0; round < 3 && probe.entered == nullptr && !probe.closed; ++round)
-            if (wl_display_roundtrip(bound.display) < 0) break;
-    }
-    zwlr_layer_surface_v1_destroy(role);
-    wl_surface_destroy(surface);
-    if (buffer != nullptr) wl_buffer_destroy(buffer);
-    wl_display_flush(bound.display);
-    return screenOf(probe.entered);
+        return false;
+    if (Probe::open == nullptr) Probe::open = new Probe(bound);
+    Probe::open->found = std::move(found);
+    return true;
 }
 
 }  // namespace quorel::wayland

@@ -163,6 +163,7 @@ public:
 
     // Shown, and no dialog of the program has taken the keyboard.
     bool holdsKeyboard() const { return surface_.placed() && !blocked_; }
+    bool showing() const { return surface_.placed(); }
 
 protected:
     bool eventFilter(QObject* /*watched*/, QEvent* event) override {
@@ -231,6 +232,12 @@ void takeKeyboard(QWidget& strip) {
     if (!active() || strip.windowHandle() == nullptr) return;
     LayerSurface* const edge = LayerSurface::of(strip.windowHandle());
     if (edge == nullptr || panels().contains(&strip)) return;
+    // A showing panel keeps the keyboard: the edge gets it when the panel goes.
+    const QList<MenuPanel*> made = panels().values();
+    if (std::any_of(made.begin(), made.end(), [](const MenuPanel* p) { return p->showing(); })) {
+        stripKeyboard().afterPanel = edge;
+        return;
+    }
     holdKeyboard(*edge);
 }
 
