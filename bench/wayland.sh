@@ -8,18 +8,23 @@
 #   --menu   `quorel --menu 1` started -> the panel's surface
 #   fuzzel   fuzzel started -> its surface ("launcher")
 #   wofi     wofi --show drun started -> its surface ("wofi")
-# A surface counts as made when sway logs it (sway -d). The medians are
-# printed, and --menu's ratio to fuzzel's start (the goal: at most 0.5).
+# A surface counts as made when sway logs it (sway -d). The starts are timed
+# by bench/time-to-surface from its fork of the program, so the wrapper that
+# gives the program the session's environment and user is on no program's
+# clock; the click is timed by this script from the pointer's first request.
+# The medians are printed, and --menu's ratio to fuzzel's start (the goal: at
+# most 0.5).
 #
 # Usage: bench/wayland.sh [--rounds N] [BUILD_DIRECTORY]
-#   BUILD_DIRECTORY  where quorel and tests/wayland_virtual_pointer are (default build)
+#   BUILD_DIRECTORY  where quorel, bench/time-to-surface and
+#                    tests/wayland_virtual_pointer are (default build)
 #   --rounds         rounds (default 10)
 set -euo pipefail
 set -m
 
 source "$(dirname "$0")/common.sh"
 read_arguments 10 "$@"
-require_programs "$build/quorel" "$build/tests/wayland_virtual_pointer"
+require_programs "$build/quorel" "$build/bench/time-to-surface" "$build/tests/wayland_virtual_pointer"
 for program in sway fuzzel wofi; do
   command -v "$program" >/dev/null || { echo "wayland.sh: $program is not installed" >&2; exit 2; }
 done
@@ -44,7 +49,7 @@ fi
 mkdir -p "$work/run" "$work/home/.config/quorel"
 chmod 700 "$work/run"
 # The program is its front, with its resident part and its modules below.
-cp "$build/quorel" "$build/tests/wayland_virtual_pointer" "$work/"
+cp "$build/quorel" "$build/bench/time-to-surface" "$build/tests/wayland_virtual_pointer" "$work/"
 cp -r "$build/quorel-modules" "$work/"
 printf '[OPTIONS]\r\nAbout=0\r\nSpeed=50\r\n[MENU1]\r\nOne=true\r\nTwo=true\r\n' \
   > "$work/home/.config/quorel/QUOREL.INI"
@@ -94,22 +99,20 @@ measure() {  # name, then the command that makes the surface
 }
 click_strip() { pointer move 1500 0; pointer press left; pointer release left; }
 close_panel() { client wtype -k Escape; sleep 0.3; }
-# Started from a subshell, out of this shell's jobs: env and setpriv execute
-# the launcher in their own process, which is the one stopped.
-start_launcher() {
-  (env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" WAYLAND_DISPLAY=wayland-1 \
-     "${as_user[@]}" "$@" > /dev/null 2>&1 & echo $! > "$work/launcher.pid")
+# A program's start to its surface, on the program's own clock; the program
+# is ended once its surface is there (the front of --menu has ended by then).
+time_start() {  # name, namespace, the program's command line
+  local name=$1; shift
+  client "$work/time-to-surface" "$log" "$@" >>"$work/$name.ms" \
+    || { echo "wayland.sh: $name made no surface" >&2; exit 1; }
 }
-start_fuzzel() { start_launcher fuzzel; }
-start_wofi() { start_launcher wofi --show drun; }
-stop_launcher() { kill -TERM "$(cat "$work/launcher.pid")" 2>/dev/null || true; sleep 0.3; }
 
 for _ in $(seq "$rounds"); do
   pointer move 1500 0
   measure click quorel-menu click_strip; close_panel
-  measure menu quorel-menu client "$work/quorel" --menu 1; close_panel
-  measure fuzzel launcher start_fuzzel; stop_launcher
-  measure wofi wofi start_wofi; stop_launcher
+  time_start menu quorel-menu "$work/quorel" --menu 1; close_panel
+  time_start fuzzel launcher fuzzel; sleep 0.3
+  time_start wofi wofi wofi --show drun; sleep 0.3
 done
 
 printf '%-8s %8s   (%s rounds, milliseconds to the layer surface)\n' what median "$rounds"
