@@ -138,8 +138,13 @@ void TMainForm::FormKeyPress(char& Key) {
     }
     // The middle of the monitor under the pointer, once the window system
     // has told where that is; a click on the strip meanwhile drops its own
-    // menu instead.
+    // menu instead. With one monitor there is nothing to ask.
     const unsigned asked = ++pointerAsked_;
+    if (const std::vector<ScreenArea> screens = platform_.screens(); screens.size() == 1) {
+        const ScreenArea& screen = screens.front();
+        UserForm->Drop(menuNo, screen, screen.left + screen.width / 2);
+        return;
+    }
     QPointer<TMainForm> self(this);
     platform_.findPointer([self, asked, menuNo](ScreenPoint pointer) {
         if (self == nullptr || self->pointerAsked_ != asked || UserForm == nullptr) return;
