@@ -27,6 +27,7 @@ KwinSession::KwinSession() {
     fs::permissions(runtime_, fs::perms::owner_all);
     fs::create_directory(root_ + "/home");
     quorel_ = copyProgram(QUOREL_BINARY, root_);
+    otherWindow_ = copyExecutable(QUOREL_OTHER_WINDOW, root_);
     const std::string kwin = copyExecutable("/usr/bin/kwin_wayland", root_);
     const std::string tool = copyExecutable(QUOREL_FAKE_INPUT, root_);
     for (const char* fifo : {"/input.in", "/input.out"}) {
@@ -114,11 +115,32 @@ void KwinSession::key(unsigned code) {
     askTool(inputCommands_, inputAnswers_, "key " + std::to_string(code));
 }
 
-void KwinSession::click(int x, int y, const std::string& button) {
+void KwinSession::keyDown(unsigned code) {
+    askTool(inputCommands_, inputAnswers_, "down " + std::to_string(code));
+}
+
+void KwinSession::keyUp(unsigned code) {
+    askTool(inputCommands_, inputAnswers_, "up " + std::to_string(code));
+}
+
+void KwinSession::movePointer(int x, int y) {
     askTool(inputCommands_, inputAnswers_, "move " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void KwinSession::press(const std::string& button) {
     askTool(inputCommands_, inputAnswers_, "press " + button);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+}
+
+void KwinSession::release(const std::string& button) {
     askTool(inputCommands_, inputAnswers_, "release " + button);
+}
+
+void KwinSession::click(int x, int y, const std::string& button) {
+    movePointer(x, y);
+    press(button);
+    // A person's click: the button stays down for a moment.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    release(button);
 }
 
 }  // namespace quorel::wayland_test

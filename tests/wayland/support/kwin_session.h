@@ -31,18 +31,26 @@ public:
                            const std::string& log);
     e2e::CommandResult runClient(const std::vector<std::string>& argv, const std::string& home);
     const std::string& quorelBinary() const { return quorel_; }
+    const std::string& otherWindowBinary() const { return otherWindow_; }
     std::string makeUserFolder(const std::string& name);
     void giveToUser(const std::string& path);
     // A key pressed and released: a Linux input event code (KEY_ENTER 28).
     void key(unsigned code);
+    // A key held down, and let go (Shift while the mouse drags).
+    void keyDown(unsigned code);
+    void keyUp(unsigned code);
     // A click at x, y of the desktop: left, middle or right.
     void click(int x, int y, const std::string& button);
+    void movePointer(int x, int y);
+    void press(const std::string& button);
+    void release(const std::string& button);
     const std::string& runtimeFolder() const { return runtime_; }
 
 private:
     std::string root_;
     std::string runtime_;
     std::string quorel_;
+    std::string otherWindow_;
     std::unique_ptr<e2e::Child> kwin_;
     std::unique_ptr<e2e::Child> input_;
     int inputCommands_ = -1;
