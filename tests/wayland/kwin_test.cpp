@@ -56,7 +56,7 @@ constexpr int kOtherY = 500;
 class OnKwin : public ::testing::Test {
 protected:
     void SetUp() override {
-        kwin_ = std::make_unique<KwinSession>();
+        kwin_ = std::make_unique<KwinSession>(outputs_);
         otherLog_ = kwin_->makeUserFolder("other") + "/keys.log";
         other_ = std::make_unique<e2e::Child>(kwin_->startClient(
             {kwin_->otherWindowBinary(), otherLog_}, kwin_->makeUserFolder("other-home"), {}));
@@ -111,6 +111,7 @@ protected:
     // The newest panel as the program last placed it (its layer surface's
     // margins: top, left), and whether it has gone; nothing before the first.
     struct PanelPlace {
+        int outputLeft = -1;  // the left edge of the panel's output on the desktop
         int top = 0;
         int left = 0;
         bool gone = false;
@@ -126,6 +127,14 @@ protected:
             "zwlr_layer_surface_v1@" +
             log.substr(id + idMarker.size(), log.find(',', id) - id - idMarker.size());
         PanelPlace place;
+        const size_t output = log.rfind("wl_output@", made);
+        if (output != std::string::npos && output > id) {
+            const std::string name = log.substr(output, log.find(',', output) - output);
+            const size_t geometry = log.find(name + ".geometry(");
+            if (geometry != std::string::npos)
+                std::sscanf(log.c_str() + geometry + name.size(), ".geometry(%d",
+                            &place.outputLeft);
+        }
         const size_t margin = log.rfind(self + ".set_margin(");
         if (margin == std::string::npos || margin < made) return std::nullopt;
         int right = 0, bottom = 0;
@@ -215,6 +224,7 @@ protected:
     }
 
     bool backToOtherProgram_ = true;
+    int outputs_ = 1;
     std::unique_ptr<KwinSession> kwin_;
     std::string otherLog_;
     std::unique_ptr<e2e::Child> other_;
@@ -364,6 +374,34 @@ TEST_F(StripKeysOnKwin, KeyOneOnTheStripDropsMenuOneAndEnterRuns) {
     kwin_->key(KEY_ENTER);
     EXPECT_TRUE(waitFor([&] { return ran("one"); })) << tail();
     EXPECT_FALSE(otherHas("key 1")) << "a key meant for the strip reached the other program";
+}
+
+// Two outputs side by side: a click on the strip of each drops the panel on
+// that output, centred on the click, and Enter runs the entry.
+class TwoOutputsOnKwin : public OnKwin {
+protected:
+    TwoOutputsOnKwin() { outputs_ = 2; }
+};
+
+TEST_F(TwoOutputsOnKwin, ClickOnEachOutputsStripDropsThePanelThere) {
+    struct Case {
+        int x;
+        int outputLeft;
+        std::string entry;
+    };
+    for (const Case& c : {Case{1500, 1024, "one"}, Case{300, 0, "two"}}) {
+        SCOPED_TRACE(c.x);
+        kwin_->click(c.x, 0, "left");
+        int left = -1;
+        ASSERT_TRUE(waitForPanelAtRest(left)) << "no panel; " << tail();
+        EXPECT_EQ(panel()->outputLeft, c.outputLeft) << "on the wrong output";
+        EXPECT_EQ(left, c.x - 100 - c.outputLeft) << "not centred on the click";
+        if (c.entry == "two") kwin_->key(KEY_DOWN);
+        kwin_->key(KEY_ENTER);
+        EXPECT_TRUE(waitFor([&] { return ran(c.entry); })) << tail();
+        ASSERT_TRUE(waitForPanelGone());
+        ASSERT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
+    }
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kSocket = "kwin-test-0";
 }
 
-KwinSession::KwinSession() {
+KwinSession::KwinSession(int outputs) {
     root_ = makeSessionRoot("quorel-kwin");
     runtime_ = root_ + "/run";
     fs::create_directory(runtime_);
@@ -47,7 +47,8 @@ KwinSession::KwinSession() {
         .set("KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1");
     kwin_ = std::make_unique<e2e::Child>(e2e::ChildOptions{
         asSessionUser({kwin, "--virtual", "--socket", kSocket, "--width", "1024", "--height", "768",
-                       "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities"}),
+                       "--output-count", std::to_string(outputs), "--no-lockscreen",
+                       "--no-global-shortcuts", "--no-kactivities"}),
         environment, root_ + "/kwin.log", root_, -1});
     if (!test::waitFor([&] { return fs::exists(runtime_ + "/" + kSocket) || !kwin_->running(); },
                        20s) ||

@@ -1,7 +1,8 @@
 #pragma once
-// A KWin for the Wayland tests: kwin_wayland --virtual (one output,
-// 1024 x 768), run as an unprivileged user with its own private runtime
-// folder, keys given through KWin's fake-input protocol (tools/fake_input.c).
+// A KWin for the Wayland tests: kwin_wayland --virtual (outputs of
+// 1024 x 768 side by side, one unless asked), run as an unprivileged user
+// with its own private runtime folder, keys given through KWin's fake-input
+// protocol (tools/fake_input.c).
 //
 // KWin cannot be executed as Debian installs it here (its file capability
 // lies outside this container's bounding set): a copy of the binary, named
@@ -21,7 +22,7 @@ namespace quorel::wayland_test {
 
 class KwinSession {
 public:
-    KwinSession();
+    explicit KwinSession(int outputs = 1);
     ~KwinSession();
     KwinSession(const KwinSession&) = delete;
     KwinSession& operator=(const KwinSession&) = delete;
