@@ -2,7 +2,8 @@
 // 1024 x 768) with another program's window open and focused first:
 // `quorel --menu N` drops the panel with the keyboard its own, Enter runs its
 // entry, Esc gives the keyboard back to the other window; the key 1 on the
-// strip and a click on it (KWin's fake-input pointer) drop menu 1; the edit
+// strip and a click on it (KWin's fake-input pointer) drop menu 1, on each of
+// two outputs; a click on a row runs it with the user's environment; the edit
 // keys and the context menu ask in their dialogs and store the menu file;
 // Shift+drag moves an entry; a click on the other window slides the panel
 // away. KWin here offers no picture of the screen (kwin_session.h): the tests
@@ -39,9 +40,11 @@ std::string readAll(const std::string& path) {
     return text.str();
 }
 
-constexpr const char* kMenuFile =
-    "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nOne=touch ran-one\r\nTwo=touch ran-two\r\n"
-    "Three=touch ran-three\r\n";
+// The third entry tells what the program's environment left to what it runs.
+const std::string kThirdEntry =
+    "Three=echo \"${QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT-unset} $PWD\" > ran-three\r\n";
+const std::string kMenuFile =
+    "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nOne=touch ran-one\r\nTwo=touch ran-two\r\n" + kThirdEntry;
 
 // With one output the panel of menu 1 (200 wide, three rows of 16 with its
 // list 6 pixels inside) lies below the strip in the output's middle for a key
@@ -284,8 +287,8 @@ TEST_F(OnKwin, EditKeyAsksInDialogsAndThePanelTakesTheKeyboardBack) {
     type("touch ran-first");
     kwin_->key(KEY_ENTER);
     const std::string changed =
-        "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nfirst=touch ran-first\r\nTwo=touch ran-two\r\n"
-        "Three=touch ran-three\r\n";
+        "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nfirst=touch ran-first\r\nTwo=touch ran-two\r\n" +
+        kThirdEntry;
     EXPECT_TRUE(waitFor([&] { return menuFile() == changed; })) << menuFile();
     EXPECT_FALSE(otherHasKeyboard()) << "the keyboard went to the other program";
     kwin_->key(KEY_ENTER);
@@ -294,6 +297,18 @@ TEST_F(OnKwin, EditKeyAsksInDialogsAndThePanelTakesTheKeyboardBack) {
     EXPECT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
     EXPECT_EQ(readAll(otherLog_).find("key "), std::string::npos)
         << "keys meant for the program reached the other one: " << readAll(otherLog_);
+}
+
+// A click on the third row runs its entry with the user's environment, not
+// what the program set for Qt, in the user's home; the panel slides away.
+TEST_F(OnKwin, PickedEntryRunsWithTheUsersEnvironment) {
+    ASSERT_NO_FATAL_FAILURE(dropMenuAt(700));
+    kwin_->click(700 - 50, rowY(2), "left");
+    ASSERT_TRUE(waitFor([&] { return !readAll(home_ + "/ran-three").empty(); })) << tail();
+    EXPECT_EQ(readAll(home_ + "/ran-three"), "unset " + home_ + "\n");
+    EXPECT_TRUE(waitForPanelGone());
+    EXPECT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
+    EXPECT_FALSE(ran("one"));
 }
 
 // A right click on a row opens the context menu (a subsurface of the
@@ -313,8 +328,8 @@ TEST_F(OnKwin, ContextMenuItemAsksAndStoresTheMenuFile) {
     ASSERT_TRUE(waitForDialog(dialogs + 2)) << "no \"Command:\" dialog; " << tail();
     kwin_->key(KEY_ENTER);  // the command as it was
     const std::string changed =
-        "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nOne=touch ran-one\r\nsecond=touch ran-two\r\n"
-        "Three=touch ran-three\r\n";
+        "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nOne=touch ran-one\r\nsecond=touch ran-two\r\n" +
+        kThirdEntry;
     EXPECT_TRUE(waitFor([&] { return menuFile() == changed; })) << menuFile();
     kwin_->key(KEY_ESC);
     EXPECT_TRUE(waitForPanelGone()) << "the panel did not get the keyboard back; " << tail();
@@ -338,8 +353,8 @@ TEST_F(OnKwin, ShiftDragMovesAnEntry) {
     kwin_->release("left");
     kwin_->keyUp(KEY_LEFTSHIFT);
     const std::string moved =
-        "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nTwo=touch ran-two\r\nOne=touch ran-one\r\n"
-        "Three=touch ran-three\r\n";
+        "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nTwo=touch ran-two\r\nOne=touch ran-one\r\n" +
+        kThirdEntry;
     EXPECT_TRUE(waitFor([&] { return menuFile() == moved; })) << menuFile();
     EXPECT_FALSE(ran("one")) << "the drag ran its entry";
 }
