@@ -419,5 +419,22 @@ TEST_F(TwoOutputsOnKwin, ClickOnEachOutputsStripDropsThePanelThere) {
     }
 }
 
+// --menu drops the panel in the middle of the output the compositor names
+// as the user's. KWin names its active output, which by its default follows
+// the pointer, not the focused window: with the pointer resting on the
+// second output (never over the program) the panel drops there, although the
+// other program's window, which has the keyboard, lies on the first.
+TEST_F(TwoOutputsOnKwin, MenuCommandDropsOnTheOutputOfThePointer) {
+    for (const int pointerX : {1800, 300}) {
+        SCOPED_TRACE(pointerX);
+        kwin_->movePointer(pointerX, 600);
+        ASSERT_NO_FATAL_FAILURE(dropMenuByCommand());
+        EXPECT_EQ(panel()->outputLeft, pointerX / 1024 * 1024) << "on the wrong output";
+        kwin_->key(KEY_ESC);
+        ASSERT_TRUE(waitForPanelGone());
+        ASSERT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
+    }
+}
+
 }  // namespace
 }  // namespace quorel::wayland_test
