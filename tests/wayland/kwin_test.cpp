@@ -391,6 +391,17 @@ TEST_F(StripKeysOnKwin, KeyOneOnTheStripDropsMenuOneAndEnterRuns) {
     EXPECT_FALSE(otherHas("key 1")) << "a key meant for the strip reached the other program";
 }
 
+// Once the user has clicked the other program's window (the set-up), the key
+// 1 is that window's: it reaches it and drops no menu.
+TEST_F(OnKwin, KeyOneAfterAClickOnAnotherWindowGoesToThatWindow) {
+    type("1");
+    ASSERT_TRUE(waitFor([&] { return otherHas("key 1"); }))
+        << "the strip kept the keyboard from the window the user clicked";
+    std::this_thread::sleep_for(300ms);  // a panel would have been made by now
+    EXPECT_FALSE(panel().has_value()) << "the key dropped a menu; " << tail();
+    EXPECT_TRUE(otherHasKeyboard());
+}
+
 // Two outputs side by side: a click on the strip of each drops the panel on
 // that output, centred on the click, and Enter runs the entry.
 class TwoOutputsOnKwin : public OnKwin {
