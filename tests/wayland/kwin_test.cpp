@@ -1,16 +1,26 @@
-// The real program native on KWin (kwin_wayland --virtual): `quorel --menu N`
-// drops the panel with the keyboard its own, and Enter runs its entry; the
-// key 1 on the strip and a click on it (KWin's fake-input pointer) drop menu
-// 1. KWin here offers no picture of the screen (kwin_session.h), so the tests
-// read back what the program ran.
+// The real program native on KWin (kwin_wayland --virtual, one output of
+// 1024 x 768) with another program's window open and focused first:
+// `quorel --menu N` drops the panel with the keyboard its own, Enter runs its
+// entry, Esc gives the keyboard back to the other window; the key 1 on the
+// strip and a click on it (KWin's fake-input pointer) drop menu 1, on each of
+// two outputs; a click on a row runs it with the user's environment; the edit
+// keys and the context menu ask in their dialogs and store the menu file;
+// Shift+drag moves an entry; a click on the other window slides the panel
+// away. KWin here offers no picture of the screen (kwin_session.h): the tests
+// read back what the program ran and stored, what the other window received,
+// and the program's own Wayland traffic (WAYLAND_DEBUG): where it places the
+// panel, and when its dialog has the keyboard.
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "e2e/support/artifacts.h"
 #include "support/wait.h"
@@ -30,76 +40,411 @@ std::string readAll(const std::string& path) {
     return text.str();
 }
 
+// The third entry tells what the program's environment left to what it runs.
+const std::string kThirdEntry =
+    "Three=echo \"${QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT-unset} $PWD\" > ran-three\r\n";
+const std::string kMenuFile =
+    "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nOne=touch ran-one\r\nTwo=touch ran-two\r\n" + kThirdEntry;
+
+// With one output the panel of menu 1 (200 wide, three rows of 16 with its
+// list 6 pixels inside) lies below the strip in the output's middle for a key
+// or --menu, centred on the click for a click on the strip.
+constexpr int kMiddleLeft = (1024 - 200) / 2;
+constexpr int rowY(int row) { return 1 + 6 + 8 + 16 * row; }
+// The other program's window: KWin places it over the output's middle (the
+// set-up's click there gives it the keyboard).
+constexpr int kOtherX = 512;
+constexpr int kOtherY = 500;
+
 class OnKwin : public ::testing::Test {
 protected:
     void SetUp() override {
-        kwin_ = std::make_unique<KwinSession>();
+        kwin_ = std::make_unique<KwinSession>(outputs_);
+        otherLog_ = kwin_->makeUserFolder("other") + "/keys.log";
+        other_ = std::make_unique<e2e::Child>(kwin_->startClient(
+            {kwin_->otherWindowBinary(), otherLog_}, kwin_->makeUserFolder("other-home"), {}));
+        ASSERT_TRUE(waitFor([&] { return otherHasKeyboard(); }, 20s))
+            << "the other program's window did not get the keyboard";
         home_ = kwin_->makeUserFolder("quorel-home");
         fs::create_directories(home_ + "/.config/quorel");
-        std::ofstream(home_ + "/.config/quorel/QUOREL.INI", std::ios::binary)
-            << "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nOne=touch ran-one\r\n";
+        std::ofstream(menuFilePath(), std::ios::binary) << kMenuFile;
         kwin_->giveToUser(home_);
         log_ = kwin_->makeUserFolder("quorel-log") + "/quorel.log";
-        quorel_ =
-            std::make_unique<e2e::Child>(kwin_->startClient({kwin_->quorelBinary()}, home_, log_));
+        // The program's Wayland traffic tells when its dialog has the keyboard.
+        quorel_ = std::make_unique<e2e::Child>(kwin_->startClient(
+            {"env", "WAYLAND_DEBUG=client", kwin_->quorelBinary()}, home_, log_));
         const std::string socket = kwin_->runtimeFolder() + "/quorel-kwin-test-0.socket";
-        ASSERT_TRUE(waitFor([&] { return fs::exists(socket); }, 20s)) << readAll(log_);
+        ASSERT_TRUE(waitFor([&] { return fs::exists(socket); }, 20s)) << tail();
+        // Without the About box the strip takes the keyboard at start.
+        ASSERT_TRUE(waitFor([&] { return !otherHasKeyboard(); }, 15s))
+            << "the strip did not take the keyboard at start; " << tail();
+        if (!backToOtherProgram_) return;
+        // The user goes back to the other program's window and works there.
+        kwin_->click(kOtherX, kOtherY, "left");
+        ASSERT_TRUE(waitFor([&] { return otherHasKeyboard(); }))
+            << "a click on the other program's window left the keyboard with the strip";
     }
     void TearDown() override {
         if (quorel_) quorel_->stop();
-        if (e2e::currentTestFailed())
+        if (e2e::currentTestFailed()) {
             e2e::keepArtifact(log_, e2e::currentTestName() + "-quorel.log");
+            e2e::keepArtifact(otherLog_, e2e::currentTestName() + "-other.log");
+        }
         quorel_.reset();
+        other_.reset();
         kwin_.reset();
     }
+
+    std::string menuFilePath() const { return home_ + "/.config/quorel/QUOREL.INI"; }
+    std::string menuFile() const { return readAll(menuFilePath()); }
+    bool ran(const std::string& name) const { return fs::exists(home_ + "/ran-" + name); }
+    std::string tail() const {
+        const std::string log = readAll(log_);
+        return log.size() > 4000 ? log.substr(log.size() - 4000) : log;
+    }
+    bool otherHas(const std::string& line) const {
+        return readAll(otherLog_).find(line + "\n") != std::string::npos;
+    }
+    bool otherHasKeyboard() const {
+        const std::string log = readAll(otherLog_);
+        const size_t in = log.rfind("focus in\n");
+        const size_t out = log.rfind("focus out\n");
+        return in != std::string::npos && (out == std::string::npos || in > out);
+    }
+    // The newest panel as the program last placed it (its layer surface's
+    // margins: top, left), and whether it has gone; nothing before the first.
+    struct PanelPlace {
+        int outputLeft = -1;  // the left edge of the panel's output on the desktop
+        int top = 0;
+        int left = 0;
+        bool gone = false;
+    };
+    std::optional<PanelPlace> panel() const {
+        const std::string log = readAll(log_);
+        const size_t made = log.rfind(", \"quorel-menu\")");
+        if (made == std::string::npos) return std::nullopt;
+        const std::string idMarker = "new id zwlr_layer_surface_v1@";
+        const size_t id = log.rfind(idMarker, made);
+        if (id == std::string::npos) return std::nullopt;
+        const std::string self =
+            "zwlr_layer_surface_v1@" +
+            log.substr(id + idMarker.size(), log.find(',', id) - id - idMarker.size());
+        PanelPlace place;
+        const size_t output = log.rfind("wl_output@", made);
+        if (output != std::string::npos && output > id) {
+            const std::string name = log.substr(output, log.find(',', output) - output);
+            const size_t geometry = log.find(name + ".geometry(");
+            if (geometry != std::string::npos)
+                std::sscanf(log.c_str() + geometry + name.size(), ".geometry(%d",
+                            &place.outputLeft);
+        }
+        const size_t margin = log.rfind(self + ".set_margin(");
+        if (margin == std::string::npos || margin < made) return std::nullopt;
+        int right = 0, bottom = 0;
+        if (std::sscanf(log.c_str() + margin + self.size(), ".set_margin(%d, %d, %d, %d)",
+                        &place.top, &right, &bottom, &place.left) != 4)
+            return std::nullopt;
+        place.gone = log.find(self + ".destroy()", made) != std::string::npos;
+        return place;
+    }
+    // The panel at rest below the strip with the keyboard its own, where a
+    // user sees it and goes on; its left edge.
+    bool waitForPanelAtRest(int& left) {
+        return waitFor([&] {
+            const std::optional<PanelPlace> place = panel();
+            if (!place || place->gone || place->top != 1 || otherHasKeyboard()) return false;
+            left = place->left;
+            return true;
+        });
+    }
+    bool waitForPanelGone() {
+        return waitFor([&] {
+            const std::optional<PanelPlace> place = panel();
+            return place && place->gone;
+        });
+    }
+    void dropMenuByCommand() {
+        const e2e::CommandResult sent =
+            kwin_->runClient({kwin_->quorelBinary(), "--menu", "1"}, home_);
+        ASSERT_TRUE(sent.ok()) << sent.errors;
+        int left = -1;
+        ASSERT_TRUE(waitForPanelAtRest(left)) << "no panel with the keyboard; " << tail();
+        EXPECT_EQ(left, kMiddleLeft) << "not in the output's middle";
+    }
+    // A click on the strip at x drops the panel centred on it.
+    void dropMenuAt(int x) {
+        kwin_->click(x, 0, "left");
+        int left = -1;
+        ASSERT_TRUE(waitForPanelAtRest(left))
+            << "a click on the strip dropped no panel; " << tail();
+        EXPECT_EQ(left, x - 100) << "not centred on the click";
+    }
+    // How often one of the program's toplevels titled "Quorel" (its dialogs)
+    // got the keyboard: a keyboard entering after the title was set, before
+    // the next such toplevel.
+    int dialogsWithKeyboard() const {
+        std::istringstream log(readAll(log_));
+        int count = 0;
+        bool titled = false;
+        for (std::string line; std::getline(log, line);) {
+            if (line.find("set_title(\"Quorel\")") != std::string::npos) {
+                titled = true;
+            } else if (titled && line.find(" wl_keyboard@") != std::string::npos &&
+                       line.find(".enter(") != std::string::npos) {
+                ++count;
+                titled = false;
+            }
+        }
+        return count;
+    }
+    int subsurfacesMade() const {
+        const std::string log = readAll(log_);
+        int count = 0;
+        for (size_t at = log.find(".get_subsurface("); at != std::string::npos;
+             at = log.find(".get_subsurface(", at + 1))
+            ++count;
+        return count;
+    }
+    bool waitForDialog(int count) {
+        return waitFor([&] { return dialogsWithKeyboard() >= count; }, 10s, 50ms);
+    }
+    // Letters, digits, space and the few signs the tests type, unshifted.
+    void type(const std::string& text) {
+        for (const char c : text) {
+            kwin_->key(keyCode(c));
+            std::this_thread::sleep_for(30ms);  // a typist's pace
+        }
+    }
+    static unsigned keyCode(char c) {
+        static const std::string rows[] = {"1234567890-=", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+        static const unsigned firsts[] = {KEY_1, KEY_Q, KEY_A, KEY_Z};
+        for (int r = 0; r < 4; ++r)
+            if (const size_t at = rows[r].find(c); at != std::string::npos)
+                return firsts[r] + static_cast<unsigned>(at);
+        if (c == ' ') return KEY_SPACE;
+        ADD_FAILURE() << "no key for " << c;
+        return KEY_RESERVED;
+    }
+
+    bool backToOtherProgram_ = true;
+    int outputs_ = 1;
     std::unique_ptr<KwinSession> kwin_;
+    std::string otherLog_;
+    std::unique_ptr<e2e::Child> other_;
     std::string home_;
     std::string log_;
     std::unique_ptr<e2e::Child> quorel_;
 };
 
 TEST_F(OnKwin, MenuCommandDropsThePanelWithTheKeyboardAndEnterRuns) {
-    const e2e::CommandResult sent = kwin_->runClient({kwin_->quorelBinary(), "--menu", "1"}, home_);
-    ASSERT_TRUE(sent.ok()) << sent.errors;
-    // The panel's showing cannot be seen here: Enter reaches it only once it
-    // has the keyboard, so the key goes again until the first entry ran.
-    ASSERT_TRUE(waitFor(
-        [&] {
-            kwin_->key(KEY_ENTER);
-            return fs::exists(home_ + "/ran-one");
-        },
-        15s, 300ms))
-        << readAll(log_);
-    EXPECT_TRUE(quorel_->running()) << readAll(log_);
+    ASSERT_NO_FATAL_FAILURE(dropMenuByCommand());
+    kwin_->key(KEY_DOWN);
+    kwin_->key(KEY_ENTER);
+    EXPECT_TRUE(waitFor([&] { return ran("two"); })) << tail();
+    EXPECT_TRUE(waitFor([&] { return otherHasKeyboard(); }))
+        << "the keyboard did not go back to the other program";
+    type("m");
+    EXPECT_TRUE(waitFor([&] { return otherHas("key m"); }));
+    EXPECT_FALSE(ran("one"));
+    EXPECT_TRUE(quorel_->running()) << tail();
 }
 
-// Without the About box the strip has the keyboard from the start: the key 1
-// drops menu 1 (KWin gives a layer surface that asks for the keyboard the
-// keyboard), whose first entry Enter runs.
-TEST_F(OnKwin, KeyOneOnTheStripDropsMenuOneAndEnterRuns) {
-    // The strip's taking of the keyboard cannot be seen here: the keys go
-    // again until the first entry ran.
-    ASSERT_TRUE(waitFor(
-        [&] {
-            kwin_->key(KEY_1);
-            kwin_->key(KEY_ENTER);
-            return fs::exists(home_ + "/ran-one");
-        },
-        15s, 300ms))
-        << readAll(log_);
+TEST_F(OnKwin, EscGivesTheKeyboardBackAndRunsNothing) {
+    ASSERT_NO_FATAL_FAILURE(dropMenuByCommand());
+    kwin_->key(KEY_ESC);
+    ASSERT_TRUE(waitFor([&] { return otherHasKeyboard(); }))
+        << "Esc left the keyboard with the panel; " << tail();
+    kwin_->key(KEY_ENTER);
+    type("k");
+    ASSERT_TRUE(waitFor([&] { return otherHas("key k"); }))
+        << "the keyboard did not go back to the other program";
+    EXPECT_NE(readAll(otherLog_).find("key \r\nkey k\n"), std::string::npos)
+        << "Enter after Esc did not reach the other program: " << readAll(otherLog_);
+    EXPECT_FALSE(ran("one")) << "Esc ran a command";
+    EXPECT_EQ(menuFile(), kMenuFile);
 }
 
 // A click on the strip through KWin's fake input drops menu 1, whose first
 // entry Enter runs.
-TEST_F(OnKwin, ClickOnTheStripDropsMenuOne) {
-    ASSERT_TRUE(waitFor(
-        [&] {
-            kwin_->click(500, 0, "left");
-            kwin_->key(KEY_ENTER);
-            return fs::exists(home_ + "/ran-one");
-        },
-        15s, 500ms))
-        << readAll(log_);
+TEST_F(OnKwin, ClickOnTheStripDropsMenuOneAndEnterRuns) {
+    ASSERT_NO_FATAL_FAILURE(dropMenuAt(300));
+    kwin_->key(KEY_ENTER);
+    EXPECT_TRUE(waitFor([&] { return ran("one"); })) << tail();
+    EXPECT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
+}
+
+// The key that changes an entry asks for its text and its command in two
+// dialogs (toplevels on KWin); once they are answered the menu file holds the
+// changed entry and the panel has the keyboard again: Enter runs it.
+TEST_F(OnKwin, EditKeyAsksInDialogsAndThePanelTakesTheKeyboardBack) {
+    ASSERT_NO_FATAL_FAILURE(dropMenuByCommand());
+    const int dialogs = dialogsWithKeyboard();
+    type("=");
+    ASSERT_TRUE(waitForDialog(dialogs + 1)) << "no \"Text in menu:\" dialog; " << tail();
+    type("first");  // over the old text, which the dialog selects
+    kwin_->key(KEY_ENTER);
+    ASSERT_TRUE(waitForDialog(dialogs + 2)) << "no \"Command:\" dialog; " << tail();
+    type("touch ran-first");
+    kwin_->key(KEY_ENTER);
+    const std::string changed =
+        "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nfirst=touch ran-first\r\nTwo=touch ran-two\r\n" +
+        kThirdEntry;
+    EXPECT_TRUE(waitFor([&] { return menuFile() == changed; })) << menuFile();
+    EXPECT_FALSE(otherHasKeyboard()) << "the keyboard went to the other program";
+    kwin_->key(KEY_ENTER);
+    EXPECT_TRUE(waitFor([&] { return ran("first"); }))
+        << "the panel did not get the keyboard back; " << tail();
+    EXPECT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
+    EXPECT_EQ(readAll(otherLog_).find("key "), std::string::npos)
+        << "keys meant for the program reached the other one: " << readAll(otherLog_);
+}
+
+// A click on the third row runs its entry with the user's environment, not
+// what the program set for Qt, in the user's home; the panel slides away.
+TEST_F(OnKwin, PickedEntryRunsWithTheUsersEnvironment) {
+    ASSERT_NO_FATAL_FAILURE(dropMenuAt(700));
+    kwin_->click(700 - 50, rowY(2), "left");
+    ASSERT_TRUE(waitFor([&] { return !readAll(home_ + "/ran-three").empty(); })) << tail();
+    EXPECT_EQ(readAll(home_ + "/ran-three"), "unset " + home_ + "\n");
+    EXPECT_TRUE(waitForPanelGone());
+    EXPECT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
+    EXPECT_FALSE(ran("one"));
+}
+
+// A right click on a row opens the context menu (a subsurface of the
+// panel), whose item "&Change [ = ]" chosen by its letter asks as the key does.
+TEST_F(OnKwin, ContextMenuItemAsksAndStoresTheMenuFile) {
+    ASSERT_NO_FATAL_FAILURE(dropMenuByCommand());
+    const int dialogs = dialogsWithKeyboard();
+    const int subsurfaces = subsurfacesMade();
+    kwin_->click(kMiddleLeft + 50, rowY(1), "right");
+    // The menu is a subsurface of the panel.
+    ASSERT_TRUE(waitFor([&] { return subsurfacesMade() > subsurfaces; }))
+        << "no context menu; " << tail();
+    type("c");
+    ASSERT_TRUE(waitForDialog(dialogs + 1)) << "the item asked nothing; " << tail();
+    type("second");
+    kwin_->key(KEY_ENTER);
+    ASSERT_TRUE(waitForDialog(dialogs + 2)) << "no \"Command:\" dialog; " << tail();
+    kwin_->key(KEY_ENTER);  // the command as it was
+    const std::string changed =
+        "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nOne=touch ran-one\r\nsecond=touch ran-two\r\n" +
+        kThirdEntry;
+    EXPECT_TRUE(waitFor([&] { return menuFile() == changed; })) << menuFile();
+    kwin_->key(KEY_ESC);
+    EXPECT_TRUE(waitForPanelGone()) << "the panel did not get the keyboard back; " << tail();
+    EXPECT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
+}
+
+// Shift held while the mouse drags the first entry onto the third: it goes
+// directly above it.
+TEST_F(OnKwin, ShiftDragMovesAnEntry) {
+    ASSERT_NO_FATAL_FAILURE(dropMenuByCommand());
+    const int x = kMiddleLeft + 50;
+    kwin_->movePointer(x, rowY(0) + 1);
+    kwin_->movePointer(x, rowY(0));
+    kwin_->keyDown(KEY_LEFTSHIFT);
+    std::this_thread::sleep_for(300ms);  // the modifier before the button, as a hand does
+    kwin_->press("left");
+    for (int y = rowY(0); y <= rowY(2); y += 4) {
+        kwin_->movePointer(x, y);
+        std::this_thread::sleep_for(15ms);  // a hand's drag
+    }
+    kwin_->release("left");
+    kwin_->keyUp(KEY_LEFTSHIFT);
+    const std::string moved =
+        "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nTwo=touch ran-two\r\nOne=touch ran-one\r\n" +
+        kThirdEntry;
+    EXPECT_TRUE(waitFor([&] { return menuFile() == moved; })) << menuFile();
+    EXPECT_FALSE(ran("one")) << "the drag ran its entry";
+}
+
+// A click on the other program's window slides the panel away and runs
+// nothing; what the user types then reaches that window.
+TEST_F(OnKwin, ClickOnTheOtherWindowSlidesThePanelAwayAndRunsNothing) {
+    ASSERT_NO_FATAL_FAILURE(dropMenuAt(600));
+    kwin_->click(kOtherX, kOtherY, "left");
+    EXPECT_TRUE(waitForPanelGone()) << "a click elsewhere left the panel; " << tail();
+    ASSERT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
+    kwin_->key(KEY_ENTER);
+    type("k");
+    ASSERT_TRUE(waitFor([&] { return otherHas("key k"); }));
+    EXPECT_NE(readAll(otherLog_).find("key \r\nkey k\n"), std::string::npos) << readAll(otherLog_);
+    EXPECT_FALSE(ran("one"));
+    EXPECT_EQ(menuFile(), kMenuFile);
+}
+
+// Without the About box the strip has the keyboard from the start: the key 1
+// drops menu 1 in the output's middle, whose first entry Enter runs.
+class StripKeysOnKwin : public OnKwin {
+protected:
+    StripKeysOnKwin() { backToOtherProgram_ = false; }
+};
+
+TEST_F(StripKeysOnKwin, KeyOneOnTheStripDropsMenuOneAndEnterRuns) {
+    type("1");
+    int left = -1;
+    ASSERT_TRUE(waitForPanelAtRest(left)) << tail();
+    EXPECT_EQ(left, kMiddleLeft);
+    kwin_->key(KEY_ENTER);
+    EXPECT_TRUE(waitFor([&] { return ran("one"); })) << tail();
+    EXPECT_FALSE(otherHas("key 1")) << "a key meant for the strip reached the other program";
+}
+
+// Once the user has clicked the other program's window (the set-up), the key
+// 1 is that window's: it reaches it and drops no menu.
+TEST_F(OnKwin, KeyOneAfterAClickOnAnotherWindowGoesToThatWindow) {
+    type("1");
+    ASSERT_TRUE(waitFor([&] { return otherHas("key 1"); }))
+        << "the strip kept the keyboard from the window the user clicked";
+    std::this_thread::sleep_for(300ms);  // a panel would have been made by now
+    EXPECT_FALSE(panel().has_value()) << "the key dropped a menu; " << tail();
+    EXPECT_TRUE(otherHasKeyboard());
+}
+
+// Two outputs side by side: a click on the strip of each drops the panel on
+// that output, centred on the click, and Enter runs the entry.
+class TwoOutputsOnKwin : public OnKwin {
+protected:
+    TwoOutputsOnKwin() { outputs_ = 2; }
+};
+
+TEST_F(TwoOutputsOnKwin, ClickOnEachOutputsStripDropsThePanelThere) {
+    struct Case {
+        int x;
+        int outputLeft;
+        std::string entry;
+    };
+    for (const Case& c : {Case{1500, 1024, "one"}, Case{300, 0, "two"}}) {
+        SCOPED_TRACE(c.x);
+        kwin_->click(c.x, 0, "left");
+        int left = -1;
+        ASSERT_TRUE(waitForPanelAtRest(left)) << "no panel; " << tail();
+        EXPECT_EQ(panel()->outputLeft, c.outputLeft) << "on the wrong output";
+        EXPECT_EQ(left, c.x - 100 - c.outputLeft) << "not centred on the click";
+        if (c.entry == "two") kwin_->key(KEY_DOWN);
+        kwin_->key(KEY_ENTER);
+        EXPECT_TRUE(waitFor([&] { return ran(c.entry); })) << tail();
+        ASSERT_TRUE(waitForPanelGone());
+        ASSERT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
+    }
+}
+
+// --menu drops the panel in the middle of the output the compositor names
+// as the user's. KWin names its active output, which by its default follows
+// the pointer, not the focused window: with the pointer resting on the
+// second output (never over the program) the panel drops there, although the
+// other program's window, which has the keyboard, lies on the first.
+TEST_F(TwoOutputsOnKwin, MenuCommandDropsOnTheOutputOfThePointer) {
+    for (const int pointerX : {1800, 300}) {
+        SCOPED_TRACE(pointerX);
+        kwin_->movePointer(pointerX, 600);
+        ASSERT_NO_FATAL_FAILURE(dropMenuByCommand());
+        EXPECT_EQ(panel()->outputLeft, pointerX / 1024 * 1024) << "on the wrong output";
+        kwin_->key(KEY_ESC);
+        ASSERT_TRUE(waitForPanelGone());
+        ASSERT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
+    }
 }
 
 }  // namespace

@@ -20,13 +20,14 @@ namespace {
 constexpr const char* kSocket = "kwin-test-0";
 }
 
-KwinSession::KwinSession() {
+KwinSession::KwinSession(int outputs) {
     root_ = makeSessionRoot("quorel-kwin");
     runtime_ = root_ + "/run";
     fs::create_directory(runtime_);
     fs::permissions(runtime_, fs::perms::owner_all);
     fs::create_directory(root_ + "/home");
     quorel_ = copyProgram(QUOREL_BINARY, root_);
+    otherWindow_ = copyExecutable(QUOREL_OTHER_WINDOW, root_);
     const std::string kwin = copyExecutable("/usr/bin/kwin_wayland", root_);
     const std::string tool = copyExecutable(QUOREL_FAKE_INPUT, root_);
     for (const char* fifo : {"/input.in", "/input.out"}) {
@@ -46,7 +47,8 @@ KwinSession::KwinSession() {
         .set("KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1");
     kwin_ = std::make_unique<e2e::Child>(e2e::ChildOptions{
         asSessionUser({kwin, "--virtual", "--socket", kSocket, "--width", "1024", "--height", "768",
-                       "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities"}),
+                       "--output-count", std::to_string(outputs), "--no-lockscreen",
+                       "--no-global-shortcuts", "--no-kactivities"}),
         environment, root_ + "/kwin.log", root_, -1});
     if (!test::waitFor([&] { return fs::exists(runtime_ + "/" + kSocket) || !kwin_->running(); },
                        20s) ||
@@ -114,11 +116,32 @@ void KwinSession::key(unsigned code) {
     askTool(inputCommands_, inputAnswers_, "key " + std::to_string(code));
 }
 
-void KwinSession::click(int x, int y, const std::string& button) {
+void KwinSession::keyDown(unsigned code) {
+    askTool(inputCommands_, inputAnswers_, "down " + std::to_string(code));
+}
+
+void KwinSession::keyUp(unsigned code) {
+    askTool(inputCommands_, inputAnswers_, "up " + std::to_string(code));
+}
+
+void KwinSession::movePointer(int x, int y) {
     askTool(inputCommands_, inputAnswers_, "move " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void KwinSession::press(const std::string& button) {
     askTool(inputCommands_, inputAnswers_, "press " + button);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+}
+
+void KwinSession::release(const std::string& button) {
     askTool(inputCommands_, inputAnswers_, "release " + button);
+}
+
+void KwinSession::click(int x, int y, const std::string& button) {
+    movePointer(x, y);
+    press(button);
+    // A person's click: the button stays down for a moment.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    release(button);
 }
 
 }  // namespace quorel::wayland_test

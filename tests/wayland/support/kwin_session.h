@@ -1,7 +1,8 @@
 #pragma once
-// A KWin for the Wayland tests: kwin_wayland --virtual (one output,
-// 1024 x 768), run as an unprivileged user with its own private runtime
-// folder, keys given through KWin's fake-input protocol (tools/fake_input.c).
+// A KWin for the Wayland tests: kwin_wayland --virtual (outputs of
+// 1024 x 768 side by side, one unless asked), run as an unprivileged user
+// with its own private runtime folder, keys given through KWin's fake-input
+// protocol (tools/fake_input.c).
 //
 // KWin cannot be executed as Debian installs it here (its file capability
 // lies outside this container's bounding set): a copy of the binary, named
@@ -21,7 +22,7 @@ namespace quorel::wayland_test {
 
 class KwinSession {
 public:
-    KwinSession();
+    explicit KwinSession(int outputs = 1);
     ~KwinSession();
     KwinSession(const KwinSession&) = delete;
     KwinSession& operator=(const KwinSession&) = delete;
@@ -31,18 +32,26 @@ public:
                            const std::string& log);
     e2e::CommandResult runClient(const std::vector<std::string>& argv, const std::string& home);
     const std::string& quorelBinary() const { return quorel_; }
+    const std::string& otherWindowBinary() const { return otherWindow_; }
     std::string makeUserFolder(const std::string& name);
     void giveToUser(const std::string& path);
     // A key pressed and released: a Linux input event code (KEY_ENTER 28).
     void key(unsigned code);
+    // A key held down, and let go (Shift while the mouse drags).
+    void keyDown(unsigned code);
+    void keyUp(unsigned code);
     // A click at x, y of the desktop: left, middle or right.
     void click(int x, int y, const std::string& button);
+    void movePointer(int x, int y);
+    void press(const std::string& button);
+    void release(const std::string& button);
     const std::string& runtimeFolder() const { return runtime_; }
 
 private:
     std::string root_;
     std::string runtime_;
     std::string quorel_;
+    std::string otherWindow_;
     std::unique_ptr<e2e::Child> kwin_;
     std::unique_ptr<e2e::Child> input_;
     int inputCommands_ = -1;

@@ -4,6 +4,7 @@
  *   move X Y          the pointer to X, Y of the desktop (absolute)
  *   press B / release B   B is left, middle or right
  *   key CODE          a key (a Linux input event code) pressed and released
+ *   down CODE / up CODE   a key pressed, or released, alone (a held Shift)
  * Usage: fake_input COMMANDS ANSWERS */
 #include <linux/input-event-codes.h>
 #include <stdio.h>
@@ -74,6 +75,10 @@ int main(int argc, char** argv) {
             org_kde_kwin_fake_input_button(input, buttonCode(name), WL_POINTER_BUTTON_STATE_PRESSED);
         } else if (sscanf(line, "release %31s", name) == 1) {
             org_kde_kwin_fake_input_button(input, buttonCode(name), WL_POINTER_BUTTON_STATE_RELEASED);
+        } else if (sscanf(line, "down %u", &code) == 1) {
+            org_kde_kwin_fake_input_keyboard_key(input, code, WL_KEYBOARD_KEY_STATE_PRESSED);
+        } else if (sscanf(line, "up %u", &code) == 1) {
+            org_kde_kwin_fake_input_keyboard_key(input, code, WL_KEYBOARD_KEY_STATE_RELEASED);
         } else if (sscanf(line, "key %u", &code) == 1) {
             org_kde_kwin_fake_input_keyboard_key(input, code, WL_KEYBOARD_KEY_STATE_PRESSED);
             wl_display_roundtrip(display);
