@@ -23,8 +23,10 @@
 #include <thread>
 
 #include "e2e/support/artifacts.h"
+#include "support/files.h"
 #include "support/wait.h"
 #include "wayland/support/kwin_session.h"
+#include "wayland/support/other_window_log.h"
 
 namespace quorel::wayland_test {
 namespace {
@@ -32,13 +34,6 @@ namespace {
 using test::waitFor;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The third entry tells what the program's environment left to what it runs.
 const std::string kThirdEntry =
@@ -96,21 +91,14 @@ protected:
     }
 
     std::string menuFilePath() const { return home_ + "/.config/quorel/QUOREL.INI"; }
-    std::string menuFile() const { return readAll(menuFilePath()); }
+    std::string menuFile() const { return test::readFile(menuFilePath()); }
     bool ran(const std::string& name) const { return fs::exists(home_ + "/ran-" + name); }
     std::string tail() const {
-        const std::string log = readAll(log_);
+        const std::string log = test::readFile(log_);
         return log.size() > 4000 ? log.substr(log.size() - 4000) : log;
     }
-    bool otherHas(const std::string& line) const {
-        return readAll(otherLog_).find(line + "\n") != std::string::npos;
-    }
-    bool otherHasKeyboard() const {
-        const std::string log = readAll(otherLog_);
-        const size_t in = log.rfind("focus in\n");
-        const size_t out = log.rfind("focus out\n");
-        return in != std::string::npos && (out == std::string::npos || in > out);
-    }
+    bool otherHas(const std::string& line) const { return otherWindowLogged(otherLog_, line); }
+    bool otherHasKeyboard() const { return otherWindowHasKeyboard(otherLog_); }
     // The newest panel as the program last placed it (its layer surface's
     // margins: top, left), and whether it has gone; nothing before the first.
     struct PanelPlace {
@@ -120,7 +108,7 @@ protected:
         bool gone = false;
     };
     std::optional<PanelPlace> panel() const {
-        const std::string log = readAll(log_);
+        const std::string log = test::readFile(log_);
         const size_t made = log.rfind(", \"quorel-menu\")");
         if (made == std::string::npos) return std::nullopt;
         const std::string idMarker = "new id zwlr_layer_surface_v1@";
@@ -183,7 +171,7 @@ protected:
     // got the keyboard: a keyboard entering after the title was set, before
     // the next such toplevel.
     int dialogsWithKeyboard() const {
-        std::istringstream log(readAll(log_));
+        std::istringstream log(test::readFile(log_));
         int count = 0;
         bool titled = false;
         for (std::string line; std::getline(log, line);) {
@@ -198,7 +186,7 @@ protected:
         return count;
     }
     int subsurfacesMade() const {
-        const std::string log = readAll(log_);
+        const std::string log = test::readFile(log_);
         int count = 0;
         for (size_t at = log.find(".get_subsurface("); at != std::string::npos;
              at = log.find(".get_subsurface(", at + 1))
@@ -258,8 +246,8 @@ TEST_F(OnKwin, EscGivesTheKeyboardBackAndRunsNothing) {
     type("k");
     ASSERT_TRUE(waitFor([&] { return otherHas("key k"); }))
         << "the keyboard did not go back to the other program";
-    EXPECT_NE(readAll(otherLog_).find("key \r\nkey k\n"), std::string::npos)
-        << "Enter after Esc did not reach the other program: " << readAll(otherLog_);
+    EXPECT_NE(test::readFile(otherLog_).find("key \r\nkey k\n"), std::string::npos)
+        << "Enter after Esc did not reach the other program: " << test::readFile(otherLog_);
     EXPECT_FALSE(ran("one")) << "Esc ran a command";
     EXPECT_EQ(menuFile(), kMenuFile);
 }
@@ -295,8 +283,8 @@ TEST_F(OnKwin, EditKeyAsksInDialogsAndThePanelTakesTheKeyboardBack) {
     EXPECT_TRUE(waitFor([&] { return ran("first"); }))
         << "the panel did not get the keyboard back; " << tail();
     EXPECT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
-    EXPECT_EQ(readAll(otherLog_).find("key "), std::string::npos)
-        << "keys meant for the program reached the other one: " << readAll(otherLog_);
+    EXPECT_EQ(test::readFile(otherLog_).find("key "), std::string::npos)
+        << "keys meant for the program reached the other one: " << test::readFile(otherLog_);
 }
 
 // A click on the third row runs its entry with the user's environment, not
@@ -304,8 +292,8 @@ TEST_F(OnKwin, EditKeyAsksInDialogsAndThePanelTakesTheKeyboardBack) {
 TEST_F(OnKwin, PickedEntryRunsWithTheUsersEnvironment) {
     ASSERT_NO_FATAL_FAILURE(dropMenuAt(700));
     kwin_->click(700 - 50, rowY(2), "left");
-    ASSERT_TRUE(waitFor([&] { return !readAll(home_ + "/ran-three").empty(); })) << tail();
-    EXPECT_EQ(readAll(home_ + "/ran-three"), "unset " + home_ + "\n");
+    ASSERT_TRUE(waitFor([&] { return !test::readFile(home_ + "/ran-three").empty(); })) << tail();
+    EXPECT_EQ(test::readFile(home_ + "/ran-three"), "unset " + home_ + "\n");
     EXPECT_TRUE(waitForPanelGone());
     EXPECT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
     EXPECT_FALSE(ran("one"));
@@ -369,7 +357,8 @@ TEST_F(OnKwin, ClickOnTheOtherWindowSlidesThePanelAwayAndRunsNothing) {
     kwin_->key(KEY_ENTER);
     type("k");
     ASSERT_TRUE(waitFor([&] { return otherHas("key k"); }));
-    EXPECT_NE(readAll(otherLog_).find("key \r\nkey k\n"), std::string::npos) << readAll(otherLog_);
+    EXPECT_NE(test::readFile(otherLog_).find("key \r\nkey k\n"), std::string::npos)
+        << test::readFile(otherLog_);
     EXPECT_FALSE(ran("one"));
     EXPECT_EQ(menuFile(), kMenuFile);
 }

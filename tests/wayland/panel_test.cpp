@@ -15,14 +15,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "support/files.h"
 #include "support/wait.h"
+#include "wayland/support/other_window_log.h"
 #include "wayland/support/quorel_on_sway.h"
 #include "wayland/support/sway_session.h"
 
@@ -39,13 +39,6 @@ constexpr int kOverlay = 3;
 const QRect kSecondOutput(kOutputWidth, 0, kOutputWidth, kOutputHeight);
 const QRect kFirstOutput(0, 0, kOutputWidth, kOutputHeight);
 constexpr int kThreeRows = 3 * 16 + 12;
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string menuFile() {
     return "[OPTIONS]\r\nAbout=0\r\n"
@@ -83,15 +76,8 @@ protected:
         sway_.reset();
     }
 
-    bool otherHas(const std::string& line) const {
-        return readAll(otherLog_).find(line + "\n") != std::string::npos;
-    }
-    bool otherHasKeyboard() const {
-        const std::string log = readAll(otherLog_);
-        const size_t in = log.rfind("focus in\n");
-        const size_t out = log.rfind("focus out\n");
-        return in != std::string::npos && (out == std::string::npos || in > out);
-    }
+    bool otherHas(const std::string& line) const { return otherWindowLogged(otherLog_, line); }
+    bool otherHasKeyboard() const { return otherWindowHasKeyboard(otherLog_); }
     // The desktop now, the pointer already where the next click goes.
     QImage shot(const std::string& name = {}) {
         std::optional<QImage> image = sway_->screenshot(name);
@@ -143,7 +129,7 @@ protected:
         return gone;
     }
     int dialogsShown(const std::string& title = "Quorel") const {
-        const std::string log = readAll(sway_->logPath());
+        const std::string log = test::readFile(sway_->logPath());
         const std::string line = "toplevel title='" + title + "'";
         int count = 0;
         for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
@@ -248,9 +234,9 @@ TEST_F(PanelOnSway, PickedEntryRunsWithTheUsersEnvironment) {
     ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
     // The first row, by the mouse: the list lies 6 pixels inside the panel.
     sway_->click(1450, 1 + 6 + 8, "left");
-    ASSERT_TRUE(waitFor([&] { return !readAll(quorel_->home() + "/ran-env.txt").empty(); }))
+    ASSERT_TRUE(waitFor([&] { return !test::readFile(quorel_->home() + "/ran-env.txt").empty(); }))
         << quorel_->configFile("QUOREL.INI") << quorel_->log();
-    EXPECT_EQ(readAll(quorel_->home() + "/ran-env.txt"), "unset " + quorel_->home() + "\n")
+    EXPECT_EQ(test::readFile(quorel_->home() + "/ran-env.txt"), "unset " + quorel_->home() + "\n")
         << "what the program set for Qt reached the launched program";
     EXPECT_TRUE(panelGone(kSecondOutput));
 }
@@ -305,7 +291,7 @@ TEST_F(PanelOnSway, MenuCommandsInQuickSuccessionDropOnePanel) {
     for (Child& command : commands) {
         const std::optional<e2e::ExitStatus> status = command.waitForExit(10s);
         ASSERT_TRUE(status.has_value()) << "quorel --menu 1 did not end";
-        EXPECT_TRUE(status->exitedWith(0)) << status->describe() << ": " << readAll(said);
+        EXPECT_TRUE(status->exitedWith(0)) << status->describe() << ": " << test::readFile(said);
     }
     QRect seen;
     ASSERT_TRUE(waitForChange(before_, kSecondOutput, QRect(1436, 1, 200, kThreeRows), seen))
@@ -415,7 +401,8 @@ TEST_F(PanelOnSway, PanelKeepsItsPlaceWhileItsDialogIsOpen) {
     shot("dialog-beside-other-program");
     sway_->click(100, 400, "left");
     ASSERT_TRUE(waitFor([&] {
-        return readAll(otherLog_).rfind("focus in") > readAll(otherLog_).rfind("focus out");
+        return test::readFile(otherLog_).rfind("focus in") >
+               test::readFile(otherLog_).rfind("focus out");
     })) << "the other program did not get the keyboard";
     QRect seen;
     EXPECT_TRUE(waitForChange(before_, kSecondOutput, QRect(1400, 1, 200, kThreeRows), seen))

@@ -1,8 +1,8 @@
 #include "wayland/support/quorel_on_sway.h"
+#include "support/files.h"
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "e2e/support/artifacts.h"
 
@@ -10,16 +10,7 @@ namespace quorel::wayland_test {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 QuorelOnSway::QuorelOnSway(SwaySession& sway, const std::string& quorelIni) : sway_(sway) {
     home_ = sway.makeUserFolder("quorel-home");
@@ -39,10 +30,10 @@ QuorelOnSway::~QuorelOnSway() {
 }
 
 std::string QuorelOnSway::configFile(const std::string& name) const {
-    return readAll(home_ + "/.config/quorel/" + name);
+    return test::readFile(home_ + "/.config/quorel/" + name);
 }
 
-std::string QuorelOnSway::log() const { return readAll(log_); }
+std::string QuorelOnSway::log() const { return test::readFile(log_); }
 
 e2e::CommandResult QuorelOnSway::menuCommand(int menu) {
     return sway_.runClient({sway_.quorelBinary(), "--menu", std::to_string(menu)}, home_);

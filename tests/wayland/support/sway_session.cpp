@@ -1,4 +1,5 @@
 #include "wayland/support/sway_session.h"
+#include "support/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,13 +25,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kLayoutWidth = 2 * kOutputWidth;
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 }  // namespace
 
@@ -112,7 +106,7 @@ SwaySession::SwaySession() {
     pointerOutput_ = ::open((root_ + "/pointer.out").c_str(), O_RDONLY | O_NONBLOCK);
     const bool devices = test::waitFor(
         [&] {
-            const std::string log = readAll(log_);
+            const std::string log = test::readFile(log_);
             return log.find("adding virtual keyboard") != std::string::npos &&
                    log.find("adding virtual pointer") != std::string::npos;
         },
@@ -213,7 +207,7 @@ void SwaySession::type(const std::string& text) {
 
 std::vector<LoggedLayerSurface> SwaySession::layerSurfaces() const {
     std::vector<LoggedLayerSurface> surfaces;
-    std::istringstream log(readAll(log_));
+    std::istringstream log(test::readFile(log_));
     std::string line;
     const std::string marker = "new layer surface: namespace ";
     while (std::getline(log, line)) {
