@@ -1,16 +1,19 @@
 // The real program started where no window system answers: one line on
 // standard error, exit 1, and nothing left behind, neither in the runtime
 // folder (no socket, no lock) nor in the configuration (no menu file), also
-// when the session asks Qt programs for Wayland.
+// when the session asks Qt programs for Wayland, or its compositor offers the
+// layer shell without the shell of ordinary windows.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "e2e/support/process.h"
 #include "support/param_name.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace quorel::e2e {
 namespace {
@@ -21,6 +24,7 @@ struct Session {
     const char* rule;
     std::vector<std::pair<std::string, std::string>> variables;
     std::string expectedLine;
+    bool bareCompositor = false;  // WAYLAND_DISPLAY names a compositor without xdg_wm_base
 };
 
 void PrintTo(const Session& c, std::ostream* out) { *out << c.rule; }
@@ -50,6 +54,21 @@ TEST_P(NoDisplay, SaysSoInOneLineAndLeavesNothing) {
         .set("HOME", home.path())
         .set("XDG_RUNTIME_DIR", runtime.path());
     for (const auto& [name, value] : c.variables) environment.set(name, value);
+    test::TempDir compositorRuntime;
+    std::optional<Child> compositor;
+    if (c.bareCompositor) {
+        std::filesystem::permissions(compositorRuntime.path(), std::filesystem::perms::owner_all);
+        compositor.emplace(ChildOptions{
+            .argv = {QUOREL_BARE_COMPOSITOR, "wayland-bare"},
+            .environment = Environment().set("XDG_RUNTIME_DIR", compositorRuntime.path()),
+            .logFile = {},
+            .workDirectory = {},
+            .inheritFd = -1});
+        const std::string socket = compositorRuntime.file("wayland-bare");
+        ASSERT_TRUE(test::waitFor([&] { return std::filesystem::exists(socket); }))
+            << "the compositor did not listen";
+        environment.set("WAYLAND_DISPLAY", socket);
+    }
 
     const CommandResult result = run({QUOREL_BINARY}, environment, 20s);
 
@@ -74,6 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Session{"QUOREL_PLATFORM wayland without a compositor",
                               {{"QUOREL_PLATFORM", "wayland"}},
                               kLine},
+                      Session{"a compositor without the shell of ordinary windows",
+                              {{"QT_QPA_PLATFORM", "wayland"}},
+                              kLine,
+                              true},
                       Session{"QUOREL_PLATFORM of another word",
                               {{"QUOREL_PLATFORM", "gtk"}},
                               "QUOREL_PLATFORM is \"gtk\"; it can be x11 or wayland"}),
