@@ -171,31 +171,31 @@ TEST(ClientSendsTo, AnInstanceThatClosesWithoutAnswerEndsWithOne) {
     EXPECT_EQ(outcome.err, "quorel: Quorel on display :77 did not answer\n");
 }
 
-// Any other line is the resident program's: the front becomes the program
-// in quorel-modules/ beside it, which gets the arguments and whose status is
-// the front's.
-TEST(FrontStarts, TheResidentProgramBesideItWithTheArguments) {
-    const TempDir runtime;
-    const TempDir folder;
-    const std::string front = folder.file("quorel");
-    std::filesystem::copy_file(QUOREL_FRONT, front);
-    std::filesystem::create_directory(folder.file("quorel-modules"));
-    const std::string resident = folder.file("quorel-modules/quorel");
+// Any other line is the resident program's: the front, copied into a folder
+// of its own, becomes the program in quorel-modules/ beside it, which gets
+// the arguments and whose status is the front's.
+class FrontStarts : public ::testing::Test {
+protected:
+    FrontStarts() { std::filesystem::copy_file(QUOREL_FRONT, front_); }
+    const TempDir runtime_;
+    const TempDir folder_;
+    const std::string front_ = folder_.file("quorel");
+};
+
+TEST_F(FrontStarts, TheResidentProgramBesideItWithTheArguments) {
+    std::filesystem::create_directory(folder_.file("quorel-modules"));
+    const std::string resident = folder_.file("quorel-modules/quorel");
     test::writeFile(resident, "#!/bin/sh\nprintf '%s|' \"$@\" >&2\nexit 7\n");
     std::filesystem::permissions(resident, std::filesystem::perms::owner_all);
-    const Outcome outcome = runFront({"--menu", "4", "two words"}, runtime, front);
+    const Outcome outcome = runFront({"--menu", "4", "two words"}, runtime_, front_);
     EXPECT_EQ(outcome.status, 7);
     EXPECT_EQ(outcome.err, "--menu|4|two words|");
 }
 
-TEST(FrontStarts, NoResidentProgramAndSaysSo) {
-    const TempDir runtime;
-    const TempDir folder;
-    const std::string front = folder.file("quorel");
-    std::filesystem::copy_file(QUOREL_FRONT, front);
-    const Outcome outcome = runFront({}, runtime, front);
+TEST_F(FrontStarts, NoResidentProgramAndSaysSo) {
+    const Outcome outcome = runFront({}, runtime_, front_);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err.rfind("quorel: cannot start the resident program: " + folder.path(), 0),
+    EXPECT_EQ(outcome.err.rfind("quorel: cannot start the resident program: " + folder_.path(), 0),
               0u)
         << outcome.err;
     EXPECT_NE(outcome.err.find("No such file or directory"), std::string::npos) << outcome.err;
