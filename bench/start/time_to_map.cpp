@@ -7,9 +7,6 @@
 // second) and the exit status is 0; 1 when nothing was mapped within 10 s.
 // Run it on a display where nothing else maps windows meanwhile.
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -17,25 +14,10 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
+#include "start/program_clock.h"
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void stop(pid_t child) {
-    ::kill(-child, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (::waitpid(child, nullptr, WNOHANG) == child) return;
-        ::usleep(10000);
-    }
-    ::kill(-child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-}
-
-}  // namespace
+using bench::Clock;
+using bench::millisecondsSince;
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -54,14 +36,8 @@ int main(int argc, char** argv) {
     std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
 
     const Clock::time_point start = Clock::now();
-    const pid_t child = ::fork();
+    const pid_t child = bench::startProgram(argv + 1);
     if (child < 0) return 2;
-    if (child == 0) {
-        ::setpgid(0, 0);
-        ::execvp(argv[1], argv + 1);
-        std::perror("time-to-map: exec");
-        ::_exit(127);
-    }
 
     const int fd = xcb_get_file_descriptor(x);
     double mapped = -1;
@@ -78,7 +54,7 @@ int main(int argc, char** argv) {
         pollfd wait{fd, POLLIN, 0};
         ::poll(&wait, 1, 50);
     }
-    stop(child);
+    bench::stopProgram(child);
     xcb_disconnect(x);
     if (mapped < 0) {
         std::fprintf(stderr, "time-to-map: %s mapped no window within 10 s\n", argv[1]);

@@ -8,9 +8,7 @@
 // within 10 s. Run it in the environment the program needs (WAYLAND_DISPLAY,
 // the user): nothing of that is on the clock.
 #include <poll.h>
-#include <signal.h>
 #include <sys/inotify.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -18,25 +16,10 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+#include "start/program_clock.h"
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void stop(pid_t child) {
-    ::kill(-child, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (::waitpid(child, nullptr, WNOHANG) == child) return;
-        ::usleep(10000);
-    }
-    ::kill(-child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-}
-
-}  // namespace
+using bench::Clock;
+using bench::millisecondsSince;
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -53,14 +36,8 @@ int main(int argc, char** argv) {
     const std::string wanted = std::string("new layer surface: namespace ") + argv[2] + " ";
 
     const Clock::time_point start = Clock::now();
-    const pid_t child = ::fork();
+    const pid_t child = bench::startProgram(argv + 3);
     if (child < 0) return 2;
-    if (child == 0) {
-        ::setpgid(0, 0);
-        ::execvp(argv[3], argv + 3);
-        std::perror("time-to-surface: exec");
-        ::_exit(127);
-    }
 
     std::string text;
     double made = -1;
@@ -80,7 +57,7 @@ int main(int argc, char** argv) {
             (void)!::read(changes, events, sizeof events);
         }
     }
-    stop(child);
+    bench::stopProgram(child);
     if (made < 0) {
         std::fprintf(stderr, "time-to-surface: %s made no %s surface within 10 s\n", argv[3],
                      argv[2]);
