@@ -139,18 +139,19 @@ void TMainForm::FormKeyPress(char& Key) {
     // The middle of the monitor under the pointer, once the window system
     // has told where that is; a click on the strip meanwhile drops its own
     // menu instead. With one monitor there is nothing to ask.
+    const auto dropInTheMiddleOf = [menuNo](const ScreenArea& screen) {
+        UserForm->Drop(menuNo, screen, screen.left + screen.width / 2);
+    };
     const unsigned asked = ++pointerAsked_;
     if (const std::vector<ScreenArea> screens = platform_.screens(); screens.size() == 1) {
-        const ScreenArea& screen = screens.front();
-        UserForm->Drop(menuNo, screen, screen.left + screen.width / 2);
+        dropInTheMiddleOf(screens.front());
         return;
     }
     QPointer<TMainForm> self(this);
-    platform_.findPointer([self, asked, menuNo](ScreenPoint pointer) {
+    platform_.findPointer([self, asked, dropInTheMiddleOf](ScreenPoint pointer) {
         if (self == nullptr || self->pointerAsked_ != asked || UserForm == nullptr) return;
         guarded(self->platform_, [&] {
-            const ScreenArea screen = screenAt(self->platform_.screens(), pointer.x, pointer.y);
-            UserForm->Drop(menuNo, screen, screen.left + screen.width / 2);
+            dropInTheMiddleOf(screenAt(self->platform_.screens(), pointer.x, pointer.y));
         });
     });
 }
