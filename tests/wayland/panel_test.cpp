@@ -84,17 +84,23 @@ protected:
         EXPECT_TRUE(image.has_value()) << "grim took no picture";
         return image.value_or(QImage());
     }
-    // Waits until what differs from `before` on `output` is `expected`.
-    bool waitForChange(const QImage& before, const QRect& output, const QRect& expected,
-                       QRect& seen) {
+    // Waits until what differs from `before` within `area` (`seen`) is `enough`.
+    bool waitForDifference(const QImage& before, const QRect& area, QRect& seen,
+                           const std::function<bool(const QRect&)>& enough) {
         return waitFor(
             [&] {
                 const std::optional<QImage> now = sway_->screenshot();
                 if (!now) return false;
-                seen = differenceBelowStrip(before, *now, output);
-                return seen == expected;
+                seen = differenceBelowStrip(before, *now, area);
+                return enough(seen);
             },
             10s, 50ms);
+    }
+    // Waits until what differs from `before` on `output` is `expected`.
+    bool waitForChange(const QImage& before, const QRect& output, const QRect& expected,
+                       QRect& seen) {
+        return waitForDifference(before, output, seen,
+                                 [&](const QRect& difference) { return difference == expected; });
     }
     // Clicks the strip at x and waits for the panel of three rows at rest.
     void dropMenuAt(int x, const QRect& output, const QRect& expected) {
@@ -480,14 +486,10 @@ TEST_F(PanelOnSway, ContextMenuOpensOnThePanelAndItsItemAsks) {
     ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
     sway_->click(1450, 1 + 6 + 8, "right");
     QRect seen;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const std::optional<QImage> now = sway_->screenshot();
-            if (!now) return false;
-            seen = differenceBelowStrip(before_, *now, kSecondOutput);
-            return seen.right() > 1599;  // the menu reaches past the panel's right edge
-        },
-        10s, 50ms))
+    // The menu reaches past the panel's right edge.
+    ASSERT_TRUE(
+        waitForDifference(before_, kSecondOutput, seen,
+                          [](const QRect& difference) { return difference.right() > 1599; }))
         << "no context menu beside the panel, saw " << describe(seen);
     shot("context-menu");
     const int dialogs = dialogsShown();
@@ -515,15 +517,9 @@ TEST_F(PanelOnSway, ContextMenuAtTheOutputsRightEdgeStaysOnTheOutput) {
     // Below the panel only the menu differs.
     const QRect belowPanel(kOutputWidth, 1 + kThreeRows, kOutputWidth, kOutputHeight);
     QRect seen;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const std::optional<QImage> now = sway_->screenshot();
-            if (!now) return false;
-            seen = differenceBelowStrip(before_, *now, belowPanel);
-            return !seen.isEmpty();
-        },
-        10s, 50ms))
-        << "no context menu below the panel";
+    ASSERT_TRUE(waitForDifference(before_, belowPanel, seen, [](const QRect& difference) {
+        return !difference.isEmpty();
+    })) << "no context menu below the panel";
     shot("context-menu-at-right-edge");
     EXPECT_LT(seen.left(), pointerX - 100)
         << "the menu runs past the output's edge: " << describe(seen);
