@@ -90,7 +90,21 @@ private:
         static_cast<Probe*>(data)->answer(output);
     }
     static void left(void* /*data*/, wl_surface* /*surface*/, wl_output* /*output*/) {}
-    static constexpr wl_surface_listener kSurfaceListener = {entered, left};
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+    // Sent to a surface of a wl_compositor of version 6 (libwayland 1.22 and
+    // later): a listener must take them, the probe needs neither.
+    static void preferredScale(void* /*data*/, wl_surface* /*surface*/, int32_t /*factor*/) {}
+    static void preferredTransform(void* /*data*/, wl_surface* /*surface*/,
+                                   uint32_t /*transform*/) {}
+    static constexpr wl_surface_listener kSurfaceListener = {
+        .enter = entered,
+        .leave = left,
+        .preferred_buffer_scale = preferredScale,
+        .preferred_buffer_transform = preferredTransform,
+    };
+#else
+    static constexpr wl_surface_listener kSurfaceListener = {.enter = entered, .leave = left};
+#endif
 
     static void configured(void* data, zwlr_layer_surface_v1* role, uint32_t serial,
                            uint32_t /*width*/, uint32_t /*height*/) {
