@@ -28,6 +28,10 @@ std::string& socketToRemove() {
     static std::string path;
     return path;
 }
+std::string& lockToRemove() {
+    static std::string path;
+    return path;
+}
 QtMessageHandler& toolkitHandler() {
     static QtMessageHandler handler = nullptr;
     return handler;
@@ -35,14 +39,15 @@ QtMessageHandler& toolkitHandler() {
 
 // Qt 6.4 ends the program at once (_exit) after its warning that the
 // Wayland connection broke, and leaves the instance socket behind. The
-// program ends here instead, at that warning: the socket goes, the kernel
-// releases the lock.
+// program ends here instead, at that warning: the socket and the lock file
+// go, the kernel releases the lock.
 void endWhenCompositorGoes(QtMsgType type, const QMessageLogContext& context,
                            const QString& message) {
     if (message.startsWith(QLatin1String("The Wayland connection"))) {
         const QByteArray line = message.toLocal8Bit();
         std::fprintf(stderr, "Quorel: %s\n", line.constData());
         if (!socketToRemove().empty()) ::unlink(socketToRemove().c_str());
+        if (!lockToRemove().empty()) ::unlink(lockToRemove().c_str());
         ::_exit(1);
     }
     if (toolkitHandler() != nullptr) toolkitHandler()(type, context, message);
@@ -66,6 +71,7 @@ std::string prepareToolkitFor(DisplayPlatform platform, const InstanceClaim& cla
     if (platform == DisplayPlatform::X11) return "xcb";
     wayland::prepareToolkit();
     if (claim.socket) socketToRemove() = claim.socket->path();
+    if (claim.lock) lockToRemove() = claim.lock->path();
     toolkitHandler() = qInstallMessageHandler(endWhenCompositorGoes);
     return "wayland";
 }

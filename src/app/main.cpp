@@ -7,15 +7,19 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <exception>
+#include <optional>
 #include <string>
 
 #include "app/command_line_options.h"
 #include "app/display_start.h"
 #include "app/instance_start.h"
 #include "app/program_forms.h"
+#include "platform/linux/end_signals.h"
 #include "platform/linux/idle_memory.h"
 #include "platform/linux/launch_environment.h"
 #include "platform/linux/program_path.h"
+#include "platform/qt/end_signal_watch.h"
 #include "platform/qt/linux_platform.h"
 
 int main(int argc, char** argv) {
@@ -36,8 +40,16 @@ int main(int argc, char** argv) {
     }
     InstanceClaim claim = claimInstance();
     if (claim.exitCode) return *claim.exitCode;
-    // Before the toolkit starts its threads (platform/linux/idle_memory.h).
+    // Before the toolkit starts its threads (platform/linux/idle_memory.h,
+    // platform/linux/end_signals.h).
     os::shareOneHeap();
+    std::optional<Descriptor> endSignals;
+    try {
+        endSignals.emplace(os::watchEndSignals());
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s; Quorel does not start\n", failure.what());
+        return 1;
+    }
 
     // The title, and with the instance name below the window class quorel / Quorel.
     QApplication::setApplicationName(QStringLiteral("Quorel"));
@@ -59,5 +71,7 @@ int main(int argc, char** argv) {
     // The channel's requests reach the forms; until the panel exists they are
     // answered as busy.
     const InstanceServer server(std::move(claim.socket), instanceRequests(platform));
+    // A session's end (SIGTERM), Ctrl+C or a closed terminal end it as --quit does.
+    const EndSignalWatch endWatch(std::move(*endSignals), [&platform] { platform.requestEnd(); });
     return QApplication::exec();
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "e2e/support/e2e.h"
@@ -53,6 +54,11 @@ protected:
 
 std::string described(const CommandResult& result) {
     return result.status.describe() + "\nstdout: " + result.output + "\nstderr: " + result.errors;
+}
+
+// The lock lies beside the socket, of the same name.
+std::string lockPathBeside(const std::string& socket) {
+    return socket.substr(0, socket.rfind('.')) + ".lock";
 }
 
 size_t lineCount(const std::string& text) {
@@ -128,6 +134,7 @@ TEST_F(OneInstance, QuitEndsTheInstanceWithZeroAndRemovesItsSocket) {
     ASSERT_TRUE(waitFor([&] { return !quorel_->running(); })) << "still running after --quit";
     EXPECT_TRUE(status()->exitedWith(0)) << status()->describe();
     EXPECT_FALSE(test::exists(quorel_->socketPath()));
+    EXPECT_FALSE(test::exists(lockPathBeside(quorel_->socketPath())));
 
     const auto afterwards = quorel_->command({"--menu", "1"});
     EXPECT_TRUE(afterwards.status.exitedWith(1)) << described(afterwards);
@@ -194,6 +201,43 @@ INSTANTIATE_TEST_SUITE_P(, RefusedLines,
                                            RefusedLine{"UnknownOption", {"--frobnicate"}},
                                            RefusedLine{"AnArgument", {"menu1"}},
                                            RefusedLine{"MenuAndQuit", {"--menu", "3", "--quit"}}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// What a session's end (SIGTERM), Ctrl+C (SIGINT) and a closed terminal
+// (SIGHUP) do: end the program as --quit does, with a menu showing.
+struct EndSignal {
+    const char* name;
+    int number;
+};
+
+void PrintTo(const EndSignal& signal, std::ostream* out) { *out << signal.name; }
+
+class EndSignals : public OneInstance, public testing::WithParamInterface<EndSignal> {};
+
+TEST_P(EndSignals, EndTheInstanceAsQuitDoesWithItsWindowsSocketAndLockGone) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(quorel_->command({"--menu", "3"}).status.exitedWith(0));
+    ASSERT_TRUE(waitFor([&] { return panelRestsAt(kMenu3ByKey); })) << panelState(x());
+    const std::string lock = lockPathBeside(quorel_->socketPath());
+    ASSERT_TRUE(test::exists(lock));
+
+    ASSERT_EQ(::kill(quorel_->pid(), GetParam().number), 0);
+    ASSERT_TRUE(waitFor([&] { return !quorel_->running(); })) << "still running";
+    EXPECT_TRUE(quorel_->exitStatus()->exitedWith(0)) << quorel_->exitStatus()->describe();
+    EXPECT_FALSE(test::exists(quorel_->socketPath())) << "the socket stays";
+    EXPECT_FALSE(test::exists(lock)) << "the lock stays";
+    EXPECT_TRUE(waitFor([&] { return strips() == 0 && panelHidden(); })) << panelState(x());
+    quorel_.reset();
+
+    // The next start is an instance of its own at once.
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(quorel_->command({"--menu", "1"}).status.exitedWith(0));
+    EXPECT_TRUE(waitFor([&] { return panelRestsAt(kMenu1ByKey); })) << panelState(x());
+}
+
+INSTANTIATE_TEST_SUITE_P(, EndSignals,
+                         testing::Values(EndSignal{"SIGTERM", SIGTERM}, EndSignal{"SIGINT", SIGINT},
+                                         EndSignal{"SIGHUP", SIGHUP}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // --- sockets left behind, and other users -----------------------------------

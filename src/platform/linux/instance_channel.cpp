@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/descriptor.h"
 
@@ -95,29 +96,43 @@ InstancePaths instancePaths(const std::string& runtimeDirectory, const std::stri
 }
 
 std::optional<InstanceLock> InstanceLock::tryAcquire(const std::string& path) {
-    Descriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (fd.get() < 0) throw systemError("Cannot open the lock file " + path, errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-        throw std::runtime_error("The lock file " + path + " is not this user's");
-    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) return std::nullopt;
-        if (errno != EINTR) throw systemError("Cannot lock " + path, errno);
+    // The holder removes the file when it ends: a lock taken on a file that
+    // was removed (or replaced) meanwhile is no lock, and is taken anew.
+    for (;;) {
+        Descriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (fd.get() < 0) throw systemError("Cannot open the lock file " + path, errno);
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            throw std::runtime_error("The lock file " + path + " is not this user's");
+        while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) return std::nullopt;
+            if (errno != EINTR) throw systemError("Cannot lock " + path, errno);
+        }
+        struct stat now {};
+        if (::stat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+            return InstanceLock(fd.release(), path);
     }
-    return InstanceLock(fd.release());
 }
 
-InstanceLock::~InstanceLock() {
-    if (fd_ >= 0) ::close(fd_);  // the kernel releases the lock with the descriptor
+InstanceLock::~InstanceLock() { release(); }
+
+// The file goes while it is still locked, so that no other process locks
+// it meanwhile; the kernel releases the lock with the descriptor.
+void InstanceLock::release() {
+    if (fd_ < 0) return;
+    ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
 }
 
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
 
 InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
+        release();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
     }
     return *this;
 }

@@ -49,17 +49,21 @@ InstancePaths instancePaths(const std::string& runtimeDirectory, const std::stri
 class InstanceLock {
 public:
     // The lock, or nothing when another process holds it. Throws when the
-    // file cannot be opened or is not this user's.
+    // file cannot be opened or is not this user's. The file is removed when
+    // the lock is released.
     static std::optional<InstanceLock> tryAcquire(const std::string& path);
     ~InstanceLock();
     InstanceLock(InstanceLock&& other) noexcept;
     InstanceLock& operator=(InstanceLock&& other) noexcept;
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
+    const std::string& path() const { return path_; }
 
 private:
-    explicit InstanceLock(int fd) : fd_(fd) {}
+    InstanceLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    void release();
     int fd_ = -1;
+    std::string path_;
 };
 
 // A listening socket at the path, non-blocking, mode 0600. Call it while
