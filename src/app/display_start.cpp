@@ -61,7 +61,7 @@ DisplayChoice chooseDisplay() {
         [] {
             const wayland::CompositorOffer offer =
                 wayland::probeCompositor(environmentValue("WAYLAND_DISPLAY").value_or(""));
-            return offer.reached && offer.layerShell && offer.windows;
+            return WaylandOffer{offer.reached, offer.layerShell, offer.windows};
         },
     };
     return chooseDisplayPlatform(environmentValue("QUOREL_PLATFORM"), probes);

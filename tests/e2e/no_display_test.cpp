@@ -1,8 +1,8 @@
 // The real program started where no window system answers: one line on
 // standard error, exit 1, and nothing left behind, neither in the runtime
 // folder (no socket, no lock) nor in the configuration (no menu file), also
-// when the session asks Qt programs for Wayland, or its compositor offers the
-// layer shell without the shell of ordinary windows.
+// when the session asks Qt programs for Wayland, or its compositor lacks the
+// layer shell or the shell of ordinary windows (then the line says which).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/support/process.h"
+#include "platform/display_choice.h"
 #include "support/param_name.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -24,7 +25,9 @@ struct Session {
     const char* rule;
     std::vector<std::pair<std::string, std::string>> variables;
     std::string expectedLine;
-    bool bareCompositor = false;  // WAYLAND_DISPLAY names a compositor without xdg_wm_base
+    // WAYLAND_DISPLAY names a compositor of these globals beside wl_compositor
+    // (bare_compositor.cpp); none when empty.
+    std::vector<std::string> compositorGlobals = {};
 };
 
 void PrintTo(const Session& c, std::ostream* out) { *out << c.rule; }
@@ -56,10 +59,12 @@ TEST_P(NoDisplay, SaysSoInOneLineAndLeavesNothing) {
     for (const auto& [name, value] : c.variables) environment.set(name, value);
     test::TempDir compositorRuntime;
     std::optional<Child> compositor;
-    if (c.bareCompositor) {
+    if (!c.compositorGlobals.empty()) {
         std::filesystem::permissions(compositorRuntime.path(), std::filesystem::perms::owner_all);
+        std::vector<std::string> argv = {QUOREL_BARE_COMPOSITOR, "wayland-bare"};
+        argv.insert(argv.end(), c.compositorGlobals.begin(), c.compositorGlobals.end());
         compositor.emplace(ChildOptions{
-            .argv = {QUOREL_BARE_COMPOSITOR, "wayland-bare"},
+            .argv = argv,
             .environment = Environment().set("XDG_RUNTIME_DIR", compositorRuntime.path()),
             .logFile = {},
             .workDirectory = {},
@@ -95,8 +100,16 @@ INSTANTIATE_TEST_SUITE_P(
                               kLine},
                       Session{"a compositor without the shell of ordinary windows",
                               {{"QT_QPA_PLATFORM", "wayland"}},
-                              kLine,
-                              true},
+                              kNoWindowsLine,
+                              {"layer-shell"}},
+                      Session{"a compositor without the layer shell, as weston",
+                              {},
+                              kNoLayerShellLine,
+                              {"xdg-wm-base"}},
+                      Session{"QUOREL_PLATFORM wayland with a compositor without the layer shell",
+                              {{"QUOREL_PLATFORM", "wayland"}},
+                              kNoLayerShellLine,
+                              {"xdg-wm-base"}},
                       Session{"QUOREL_PLATFORM of another word",
                               {{"QUOREL_PLATFORM", "gtk"}},
                               "QUOREL_PLATFORM is \"gtk\"; it can be x11 or wayland"}),
