@@ -75,7 +75,7 @@ void BM_ReadFileOnce(benchmark::State& state) {
     const BenchFile file(state.range(0));
     for (auto _ : state) {
         const int fd = ::open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
+        struct stat st = {};
         ::fstat(fd, &st);
         std::string bytes(static_cast<size_t>(st.st_size), '\0');
         const ssize_t n = ::read(fd, bytes.data(), bytes.size());

@@ -93,7 +93,7 @@ void removeLeftovers(const std::string& directory, const std::string& baseName) 
     if (!dir) return;
     while (const dirent* e = ::readdir(dir)) {
         if (!isTemporaryNameOf(e->d_name, baseName)) continue;
-        struct stat st {};
+        struct stat st = {};
         if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(st.st_mode)) {
             ::unlinkat(::dirfd(dir), e->d_name, 0);
@@ -206,7 +206,7 @@ private:
 std::string finalTarget(const std::string& path) {
     std::string current = path;
     for (int hop = 0; hop < kMaxSymlinkHops; ++hop) {
-        struct stat st {};
+        struct stat st = {};
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
         std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
         const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
@@ -227,7 +227,7 @@ void replaceFileAtomically(const std::string& path, const std::string& bytes,
     const std::string target = finalTarget(path);
     const std::string directory = directoryOf(target);
 
-    struct stat st {};
+    struct stat st = {};
     const bool exists = ::lstat(target.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) throw WriteFailure(nameForMessage);
     if (!exists && errno != ENOENT) throw WriteFailure(nameForMessage);
@@ -262,7 +262,7 @@ bool createFileWhole(const std::string& path, const std::string& bytes,
     if (!content.opened() || !content.write(bytes)) throw cannotCreate;
     // A link never replaces what stands at `target`.
     if (!content.createAs(target)) {
-        struct stat st {};
+        struct stat st = {};
         if (errno == EEXIST && ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
             return false;
         }

@@ -40,7 +40,7 @@ bool operator==(const FileStamp& a, const FileStamp& b) {
 }
 
 FileStamp stampOf(const std::string& path) {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(path.c_str(), &st) != 0) return {};
     return stampFrom(st);
 }
@@ -54,7 +54,7 @@ FileSnapshot readSnapshot(const std::string& path) {
         snap.unreadable = errno != ENOENT && errno != ENOTDIR;
         return snap;
     }
-    struct stat st {};
+    struct stat st = {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return snap;
     snap.stamp = stampFrom(st);
 

@@ -202,7 +202,7 @@ private:
 };
 
 std::optional<ino_t> inodeOf(const std::string& path) {
-    struct stat info {};
+    struct stat info = {};
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;
     return info.st_ino;
 }

@@ -331,7 +331,7 @@ TEST_F(OneInstance, ASocketOfAnotherUserIsRefusedAndNothingIsSentToIt) {
     EXPECT_TRUE(startAgain.status.exitedWith(1)) << described(startAgain);
     EXPECT_EQ(strips(), 0u);
     EXPECT_EQ(listener.received(), "") << "something reached the other user's socket";
-    struct stat info {};
+    struct stat info = {};
     EXPECT_EQ(::lstat(quorel_->socketPath().c_str(), &info), 0)
         << "the other user's socket was removed";
     quorel_.reset();

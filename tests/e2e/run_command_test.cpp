@@ -160,8 +160,11 @@ TEST_P(PickRunsTheCommand, OnceThePanelHasLeftAndRecordsItToday) {
     const auto launches = sectionEntries(ini, "LASTACTIONS");
     ASSERT_EQ(launches.size(), 1u) << ini;
     EXPECT_EQ(launches[0].second, command);
-    // The key: the date, one blank, the long time of the en_US locale.
-    const std::regex stamp(R"(([0-9/]+) ([0-9]{1,2}:[0-9]{2}:[0-9]{2} [AP]M))");
+    // The key: the date, one blank, the long time of the en_US locale as Qt's
+    // locale data gives it, whose blank before the marker is a space in older
+    // data (Qt 6.4) and a narrow no-break space, U+202F, in newer (Qt 6.8).
+    const std::string markerBlank = "(?: |\u202F)";
+    const std::regex stamp("([0-9/]+) ([0-9]{1,2}:[0-9]{2}:[0-9]{2}" + markerBlank + "[AP]M)");
     std::smatch parts;
     ASSERT_TRUE(std::regex_match(launches[0].first, parts, stamp)) << "key " << launches[0].first;
     EXPECT_EQ(parts[1].str(), *lastDate);

@@ -98,10 +98,8 @@ TEST_F(TwoMonitors, EachTopEdgeIsHotAndThePanelDropsOnTheMonitorOfTheTrigger) {
                          Case{"at the left monitor's right edge", 1020, 824}}) {
         activate(x(), other.window());
         click(x(), c.x, 0, Button::Left);
-        EXPECT_TRUE(waitFor([&] {
-            return panelAt({c.left, 1, 200, 28});
-        })) << c.what
-            << ": " << panelState(x());
+        const WindowGeometry place{c.left, 1, 200, 28};
+        EXPECT_TRUE(waitFor([&] { return panelAt(place); })) << c.what << ": " << panelState(x());
         key(x(), "Escape");
         ASSERT_TRUE(waitFor([&] { return !findWindow(x(), kPanel); })) << c.what;
     }
@@ -111,10 +109,9 @@ TEST_F(TwoMonitors, EachTopEdgeIsHotAndThePanelDropsOnTheMonitorOfTheTrigger) {
         activate(x(), other.window());
         mouseMove(x(), pointerX, 400);
         ASSERT_TRUE(quorel_->command({"--menu", "1"}).ok());
-        EXPECT_TRUE(waitFor([&] {
-            return panelAt({left, 1, 200, 28});
-        })) << "pointer at x "
-            << pointerX << ": " << panelState(x());
+        const WindowGeometry place{left, 1, 200, 28};
+        EXPECT_TRUE(waitFor([&] { return panelAt(place); }))
+            << "pointer at x " << pointerX << ": " << panelState(x());
         key(x(), "Escape");
         ASSERT_TRUE(waitFor([&] { return !findWindow(x(), kPanel); }));
     }

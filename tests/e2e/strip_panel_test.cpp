@@ -109,7 +109,7 @@ TEST_P(FirstStartWritesDefaultFile, ExactBytes) {
     const std::string written = quorel_->readConfigFile("QUOREL.INI");
     EXPECT_EQ(written, expected) << "written:\n" << shown(written);
 
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(::stat(quorel_->configDirectory().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u) << "mode of " << quorel_->configDirectory();
 }

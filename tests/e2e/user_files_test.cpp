@@ -50,7 +50,7 @@ struct Stamp {
 };
 
 std::optional<Stamp> stampOf(const std::string& path) {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
     return Stamp{st.st_ino, st.st_mtim};
 }

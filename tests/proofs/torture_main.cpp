@@ -38,7 +38,7 @@ public:
             throw quorel::EInOutError(quorel::inOutCodeForErrno(errno));
     }
     bool fileExists(const std::string& name) override {
-        struct stat st {};
+        struct stat st = {};
         return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     }
     std::string programPath() override { unused(); }

@@ -45,7 +45,7 @@ void FakePlatform::setCurrentDirectory(const std::string& directory) {
 // As the launcher checks a folder, without entering it.
 void FakePlatform::checkDirectory(const std::string& directory) {
     directoryChecks.push_back(directory);
-    struct stat st {};
+    struct stat st = {};
     if (::stat(directory.c_str(), &st) != 0) throw EInOutError(inOutCodeForErrno(errno));
     if (!S_ISDIR(st.st_mode)) throw EInOutError(inOutCodeForErrno(ENOTDIR));
     if (::faccessat(AT_FDCWD, directory.c_str(), X_OK, AT_EACCESS) != 0)
@@ -53,7 +53,7 @@ void FakePlatform::checkDirectory(const std::string& directory) {
 }
 
 bool FakePlatform::fileExists(const std::string& name) {
-    struct stat st {};
+    struct stat st = {};
     return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

@@ -139,8 +139,7 @@ public:
     ~SmallDisk() {
         if (!mounted_) return;
         // A test may have made the disk the current directory.
-        if (::chdir("/") != 0) {
-        }
+        if (::chdir("/") != 0) {}
         if (::umount2(mountPoint_.c_str(), 0) != 0) ::umount2(mountPoint_.c_str(), MNT_DETACH);
     }
     SmallDisk(const SmallDisk&) = delete;
@@ -157,16 +156,14 @@ public:
         const std::string filler = file("filler");
         const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0) return ~0ul;
-        struct statvfs fs {};
+        struct statvfs fs = {};
         ::statvfs(mountPoint_.c_str(), &fs);
         const std::string page(fs.f_bsize, 'f');
-        while (::write(fd, page.data(), page.size()) > 0) {
-        }
-        struct stat st {};
+        while (::write(fd, page.data(), page.size()) > 0) {}
+        struct stat st = {};
         ::fstat(fd, &st);
         const off_t keep = st.st_size - static_cast<off_t>(freePages * fs.f_bsize);
-        if (::ftruncate(fd, std::max<off_t>(keep, 0)) != 0) {
-        }
+        if (::ftruncate(fd, std::max<off_t>(keep, 0)) != 0) {}
         ::close(fd);
         ::statvfs(mountPoint_.c_str(), &fs);
         return fs.f_bavail;

@@ -41,6 +41,7 @@ using test::writeFile;
 
 const std::string kName = "QUOREL.INI";
 const std::string kBefore = "[OPTIONS]\r\nSpeed=50\r\n\r\n[MENU1]\r\nA=a\r\n";
+const std::vector<KeyValue> kMenu1Before = {{"A", "a"}};
 
 void expectWriteFailure(IniFile& ini) {
     try {
@@ -54,12 +55,12 @@ void expectWriteFailure(IniFile& ini) {
 TEST(IniCommit, WithoutEditsTheFileIsNotTouched) {
     TempDir dir;
     writeFile(dir.file(kName), kBefore);
-    struct stat before {};
+    struct stat before = {};
     ::stat(dir.file(kName).c_str(), &before);
     IniFile ini(dir.path(), kName);
     (void)ini.readString("OPTIONS", "Speed", "");
     ini.commit();
-    struct stat after {};
+    struct stat after = {};
     ::stat(dir.file(kName).c_str(), &after);
     EXPECT_EQ(before.st_ino, after.st_ino);
 }
@@ -81,9 +82,7 @@ TEST(IniCommit, EditsThatLeaveTheBytesWriteNothing) {
         {"a missing section erased", kBefore,
          [](IniFile& ini) { ini.eraseSection("LASTACTIONS"); }},
         {"the last section rewritten as it is", kBefore,
-         [](IniFile& ini) {
-             ini.replaceSection("MENU1", {{"A", "a"}});
-         }},
+         [](IniFile& ini) { ini.replaceSection("MENU1", kMenu1Before); }},
         {"a change and its undoing", kBefore,
          [](IniFile& ini) {
              ini.writeString("OPTIONS", "Speed", "70");
@@ -101,7 +100,7 @@ TEST(IniCommit, EditsThatLeaveTheBytesWriteNothing) {
                 const struct timespec old[2] = {{978307200, 0}, {978307200, 0}};
                 ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(kName).c_str(), old, 0), 0);
             }
-            struct stat before {};
+            struct stat before = {};
             ::stat(dir.file(kName).c_str(), &before);
             {
                 IniFile ini(dir.path(), kName);
@@ -110,7 +109,7 @@ TEST(IniCommit, EditsThatLeaveTheBytesWriteNothing) {
                 ASSERT_TRUE(lock.ok()) << "no immutable flag on this file system";
                 EXPECT_NO_THROW(ini.commit());
             }
-            struct stat after {};
+            struct stat after = {};
             ::stat(dir.file(kName).c_str(), &after);
             EXPECT_EQ(after.st_ino, before.st_ino);
             EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
@@ -179,7 +178,7 @@ TEST(IniCommit, ModeAndOwnerAreKept) {
     IniFile ini(dir.path(), kName);
     ini.writeString("OPTIONS", "Speed", "10");
     ini.commit();
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat(dir.file(kName).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(st.st_uid, 65534u);
@@ -383,7 +382,7 @@ TEST(AtomicFile, ReplaceCreatesAMissingFileWithTheUsualMode) {
     const mode_t old = ::umask(022);
     replaceFileAtomically(dir.file("quorel.desktop"), "[Desktop Entry]\n", "quorel.desktop");
     ::umask(old);
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::stat(dir.file("quorel.desktop").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
     EXPECT_EQ(readFile(dir.file("quorel.desktop")), "[Desktop Entry]\n");

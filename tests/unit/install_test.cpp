@@ -55,6 +55,17 @@ Outcome run(const std::string& commandLine, const fs::path& scratch) {
     return outcome;
 }
 
+// The words of a rendered page with one blank between each. Where a filled
+// line breaks and how its blanks are widened to justify it is the formatter's
+// (groff 1.22 and 1.23 differ); the words and their order are what a reader
+// reads.
+std::string wordsOf(const std::string& text) {
+    std::string words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words += (words.empty() ? "" : " ") + word;
+    return words;
+}
+
 std::string makeTemporaryDirectory() {
     std::string pattern = (fs::temp_directory_path() / "quorel-install-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return {};
@@ -198,9 +209,13 @@ TEST_F(InstallTest, ManPageRendersWithoutWarningsAndCoversTheFilesAndKeys) {
         sh("LC_ALL=C.UTF-8 MANWIDTH=80 MAN_KEEP_FORMATTING= man -l " + page + " | col -b");
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_EQ(shown.err, "");
-    EXPECT_NE(shown.out.find("quorel - launch programs"), std::string::npos) << shown.out;
+    const std::string words = wordsOf(shown.out);
+    EXPECT_NE(words.find(" NAME quorel - launch programs from menus that drop down from the top "
+                         "edge of the screen SYNOPSIS quorel "),
+              std::string::npos)
+        << shown.out;
     for (const std::string& term : kManualTerms) {
-        EXPECT_NE(shown.out.find(term), std::string::npos) << "the man page lacks " << term;
+        EXPECT_NE(words.find(term), std::string::npos) << "the man page lacks " << term;
     }
     // The five edit keys, each as a tagged paragraph of its own.
     for (const char* key : {"+", "_", "=", "-", "|"}) {

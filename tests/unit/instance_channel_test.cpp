@@ -117,7 +117,7 @@ TEST(ListeningSocketTest, AStaleSocketIsTakenOverAndTheNewOneIsPrivateAndAnswers
     EXPECT_EQ(sendRequest(path, Request{}, 500ms).kind, SendResult::Kind::NoInstance);
 
     const ListeningSocket socket(path);
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(::lstat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -207,7 +207,7 @@ TEST_F(RuntimeDirectoryTest, XdgRuntimeDirWhenItIsAnAbsoluteFolderOfThisUserElse
     }
     ::unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(runtimeDirectory(), own);
-    struct stat info {};
+    struct stat info = {};
     ASSERT_EQ(::lstat(own.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0700u);

@@ -12,6 +12,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -51,15 +52,27 @@ std::string statusField(pid_t pid, const std::string& field) {
     return "?";
 }
 
-// glibc's posix_spawn leaves its own internal signals, those between 31 and
-// SIGRTMIN that no program can use, ignored in the child; every other signal
-// is at its default. The mask of /proc/PID/status for them.
-std::string reservedSignalsMask() {
+// The signals a program can use: 1 to 31 and SIGRTMIN to SIGRTMAX. glibc keeps
+// those between for itself; its posix_spawn leaves them ignored in the child
+// in some releases (2.36) and at their default in others (2.41), which no
+// program can tell.
+unsigned long long usableSignals() {
     unsigned long long mask = 0;
-    for (int signal = 32; signal < SIGRTMIN; ++signal) mask |= 1ULL << (signal - 1);
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", mask);
-    return text;
+    for (int signal = 1; signal <= SIGRTMAX; ++signal)
+        if (signal < 32 || signal >= SIGRTMIN) mask |= 1ULL << (signal - 1);
+    return mask;
+}
+
+// The usable signals in a signal mask line of /proc/PID/status ("SigIgn",
+// "SigBlk"), in hex as the file writes them.
+std::string usableSignalsIn(pid_t pid, const std::string& field) {
+    const std::string text = statusField(pid, field);
+    char* end = nullptr;
+    const unsigned long long mask = std::strtoull(text.c_str(), &end, 16);
+    if (text.empty() || *end != '\0') return "unreadable " + field + ": " + text;
+    char shown[17];
+    std::snprintf(shown, sizeof shown, "%016llx", mask & usableSignals());
+    return shown;
 }
 
 class Launcher : public testing::Test {
@@ -239,8 +252,9 @@ TEST_F(Launcher, ChildHasOnlyItsStandardDescriptorsAndItsOwnSession) {
     EXPECT_EQ(linkTarget(proc + "/cwd"), dir_.path());
 
     EXPECT_EQ(::getsid(pid), pid) << "not a session of its own";
-    EXPECT_EQ(statusField(pid, "SigBlk"), "0000000000000000");
-    EXPECT_EQ(statusField(pid, "SigIgn"), reservedSignalsMask())
+    EXPECT_EQ(usableSignalsIn(pid, "SigBlk"), "0000000000000000")
+        << "a signal a program can use is blocked";
+    EXPECT_EQ(usableSignalsIn(pid, "SigIgn"), "0000000000000000")
         << "a signal a program can use is ignored";
     // The exit watch the launcher keeps is this program's.
     ASSERT_EQ(launches_.size(), 1u);

@@ -163,6 +163,10 @@ struct WriteCase {
     std::string after;
 };
 
+// The lines the replaceSection rows below write.
+const std::vector<KeyValue> kEqualKeys = {{"A", "1"}, {"a", " 2"}, {"A", "3"}};
+const std::vector<KeyValue> kOneKey = {{"c", "3"}};
+
 void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.rule; }
 
 class ProfileWrite : public ::testing::TestWithParam<WriteCase> {};
@@ -236,17 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
                   [](IniFile& i) { write(i, "B", "k", "v"); }, "[A]\na=\0\n[B]\nk=v\r\n"s},
         WriteCase{"replaceSection writes equal keys apart, at the end",
                   "[M]\r\nx=1\r\n[O]\r\ns=1\r\n",
-                  [](IniFile& i) {
-                      i.replaceSection("M", {{"A", "1"}, {"a", " 2"}, {"A", "3"}});
-                  },
+                  [](IniFile& i) { i.replaceSection("M", kEqualKeys); },
                   "[O]\r\ns=1\r\n[M]\r\nA=1\r\na=\" 2\"\r\nA=3\r\n"},
         WriteCase{"replaceSection with no lines leaves no section", "[M]\r\nx=1\r\n[O]\r\ns=1\r\n",
                   [](IniFile& i) { i.replaceSection("M", {}); }, "[O]\r\ns=1\r\n"},
         WriteCase{"replaceSection removes every occurrence, so the new one is read",
-                  "[M]\na=1\n[X]\n[M]\nb=2\n",
-                  [](IniFile& i) {
-                      i.replaceSection("M", {{"c", "3"}});
-                  },
+                  "[M]\na=1\n[X]\n[M]\nb=2\n", [](IniFile& i) { i.replaceSection("M", kOneKey); },
                   "[X]\n[M]\r\nc=3\r\n"}),
     [](const auto& row) { return paramName(row.param.rule); });
 

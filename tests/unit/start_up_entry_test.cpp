@@ -33,7 +33,7 @@ using test::writeFile;
 using test::ImmutableFile;
 
 std::string stampOf(const std::string& path) {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(path.c_str(), &st) != 0) return "missing";
     return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
@@ -44,7 +44,7 @@ void setOldStamp(const std::string& path) {
 }
 
 int modeOf(const std::string& path) {
-    struct stat st {};
+    struct stat st = {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 

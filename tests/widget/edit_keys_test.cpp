@@ -477,7 +477,7 @@ TEST_F(EditKeysTest, WithNoRowSelectedOnlyUnderscoreDoesAnything) {
 TEST_F(EditKeysTest, EachContextMenuItemDoesExactlyItsKey) {
     struct Case {
         const char* item;
-        QAction* TUserForm::*action;
+        decltype(&TUserForm::Change1) action;
         std::vector<std::pair<std::string, std::string>> answers;  // prompt, text
         Lines saved;
     };

@@ -25,6 +25,8 @@ static_assert(!QtRowsReachable<TListBox>, "rows added by Qt's calls would be sav
 
 // The forms' Show/Close/Height are their own; Qt's calls of the same name
 // but for case are out of reach from outside the form.
+// clang-format 14 and 19 lay out a short requires expression each its own way.
+// clang-format off
 template <class Form>
 concept QtShowReachable = requires(Form& form) {
     form.show();
@@ -37,6 +39,7 @@ template <class Form>
 concept QtHeightReachable = requires(const Form& form) {
     form.height();
 };
+// clang-format on
 static_assert(QtShowReachable<QWidget> && QtCloseReachable<QWidget> && QtHeightReachable<QWidget>);
 static_assert(!QtShowReachable<TUserForm> && !QtCloseReachable<TUserForm>);
 static_assert(!QtHeightReachable<TUserForm>);

@@ -26,13 +26,13 @@ TEST_F(KeyHandlerTest, AKeyThatChangesNothingLeavesTheFileAndAChangeRewritesTheS
     strip().Timer1Timer();  // writes the new menu file
     const std::string before = readIni();
     ASSERT_NE(before.find("_=\r\nMS-Dos"), std::string::npos);
-    struct stat was {};
+    struct stat was = {};
     ASSERT_EQ(::stat(iniPath().c_str(), &was), 0);
     showMenu(3, 500);
     ASSERT_TRUE(slideToRest());
     typeChar('x');
     EXPECT_EQ(readIni(), before);
-    struct stat is {};
+    struct stat is = {};
     ASSERT_EQ(::stat(iniPath().c_str(), &is), 0);
     EXPECT_EQ(is.st_ino, was.st_ino) << "the file was replaced";
     EXPECT_FALSE(panel().Busy());

@@ -61,7 +61,7 @@ std::vector<std::string> currentDesktops() { return itemsOf(g_getenv("XDG_CURREN
 std::optional<EntryFacts> readEntry(GDesktopAppInfo* info) {
     const char* file = g_desktop_app_info_get_filename(info);
     const char* id = g_app_info_get_id(G_APP_INFO(info));
-    struct stat st {};
+    struct stat st = {};
     if (file == nullptr || id == nullptr || ::stat(file, &st) != 0 || st.st_size > kLargestEntry)
         return std::nullopt;
     // GLib gives no value that is not UTF-8: such a name or Exec is missing.

@@ -25,7 +25,7 @@ std::runtime_error systemError(const std::string& what, int error) {
 }
 
 bool isPrivateDirectoryOfThisUser(const std::string& path) {
-    struct stat st {};
+    struct stat st = {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
            (st.st_mode & 0077) == 0;
 }
@@ -59,7 +59,7 @@ bool waitUntilReady(int fd, short events, Clock::time_point deadline) {
 std::string runtimeDirectory() {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     if (xdg != nullptr && xdg[0] == '/') {
-        struct stat st {};
+        struct stat st = {};
         if (::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) return xdg;
     }
     const std::string own = "/tmp/quorel-" + std::to_string(::geteuid());
@@ -101,14 +101,14 @@ std::optional<InstanceLock> InstanceLock::tryAcquire(const std::string& path) {
     for (;;) {
         Descriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (fd.get() < 0) throw systemError("Cannot open the lock file " + path, errno);
-        struct stat st {};
+        struct stat st = {};
         if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
             throw std::runtime_error("The lock file " + path + " is not this user's");
         while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK) return std::nullopt;
             if (errno != EINTR) throw systemError("Cannot lock " + path, errno);
         }
-        struct stat now {};
+        struct stat now = {};
         if (::stat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
             return InstanceLock(fd.release(), path);
     }
@@ -141,7 +141,7 @@ ListeningSocket::ListeningSocket(std::string path) : path_(std::move(path)) {
     sockaddr_un address{};
     if (!socketAddress(path_, address))
         throw std::runtime_error("The socket path " + path_ + " is too long");
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(path_.c_str(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
             throw std::runtime_error(path_ + " is not a socket of this user; it is left as it is");
@@ -169,7 +169,7 @@ ListeningSocket::ListeningSocket(std::string path) : path_(std::move(path)) {
 ListeningSocket::~ListeningSocket() {
     // Remove the file only when it is still ours; a later instance may have
     // replaced it.
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_)
         ::unlink(path_.c_str());
     if (fd_ >= 0) ::close(fd_);
@@ -207,7 +207,7 @@ SendResult sendRequest(const std::string& socketPath, const Request& request,
     const auto deadline = Clock::now() + bound;
     sockaddr_un address{};
     if (!socketAddress(socketPath, address)) return {SendResult::Kind::NoInstance, {}};
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(socketPath.c_str(), &st) != 0) return {SendResult::Kind::NoInstance, {}};
     if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) return {SendResult::Kind::Foreign, {}};
 

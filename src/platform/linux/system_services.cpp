@@ -64,7 +64,7 @@ void makeDirectories(const std::string& path) {
         }
         if (slash == std::string::npos) break;
     }
-    struct stat st {};
+    struct stat st = {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         throw Failure("Unable to create " + path + ": not a directory");
     }
@@ -84,7 +84,7 @@ void setCurrentDirectory(const std::string& directory) {
 
 void checkDirectory(const std::string& directory) {
     if (directory.find('\0') != std::string::npos) throw EInOutError(inOutCodeForErrno(ENOTDIR));
-    struct stat st {};
+    struct stat st = {};
     if (::stat(directory.c_str(), &st) != 0) throw EInOutError(inOutCodeForErrno(errno));
     if (!S_ISDIR(st.st_mode)) throw EInOutError(inOutCodeForErrno(ENOTDIR));
     // Entering a folder takes the permission to search it.
@@ -93,7 +93,7 @@ void checkDirectory(const std::string& directory) {
 }
 
 bool fileExists(const std::string& name) {
-    struct stat st {};
+    struct stat st = {};
     return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

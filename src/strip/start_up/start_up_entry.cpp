@@ -43,7 +43,7 @@ void writeLoadLine(const std::string& windowsDir, const std::string& programPath
 // nothing is written through it.
 void writeAutostartEntry(const std::string& autostartDir, const std::string& programPath) {
     const std::string path = autostartDir + "/" + kAutostartFileName;
-    struct stat link {};
+    struct stat link = {};
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return;
     try {
         os::makeDirectories(autostartDir);

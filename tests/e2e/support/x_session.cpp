@@ -216,9 +216,9 @@ bool XSession::probeWindowManager(std::chrono::milliseconds bound) const {
         probe.stop();
         if (shown) {
             // Gone again before the test begins, so that it takes no focus from it.
-            return waitFor([&] {
-                return !tool({"xdotool", "search", "--name", "^" + title + "$"}).ok();
-            });
+            const std::vector<std::string> search = {"xdotool", "search", "--name",
+                                                     "^" + title + "$"};
+            return waitFor([&] { return !tool(search).ok(); });
         }
     }
     return false;
