@@ -49,6 +49,14 @@ LayerSurface::LayerSurface(QWidget& window, const LayerRole& role)
     surfacesByWindow().insert(handle_, this);
     handle_->installEventFilter(this);
     window_.installEventFilter(this);
+    // Qt destroys the window's wl_surface as it hides the window (and as it
+    // destroys a window that shows, hiding it first), before the window hears
+    // of it; a role that outlives its surface is a protocol error that ends
+    // the connection (sway 1.10). Qt tells of the change first, the surface
+    // still whole: the role goes then.
+    connect(handle_, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible) withdraw();
+    });
 }
 
 LayerSurface::~LayerSurface() {
@@ -76,8 +84,6 @@ bool LayerSurface::eventFilter(QObject* watched, QEvent* event) {
         // buffer comes with the first paint, later in the event loop.
         if (event->type() == QEvent::Show || event->type() == QEvent::Expose) {
             if (role_ == nullptr && handle_->isVisible()) give();
-        } else if (event->type() == QEvent::Hide) {
-            withdraw();
         }
     } else if (watched == &window_ &&
                (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
