@@ -168,12 +168,15 @@ void LayerSurface::place() {
     wl_surface_commit(surface_);
 }
 
+// The role goes first: for the compositor the window is gone then, as when
+// its surface goes, and what onWithdrawn asks of it (another surface taking
+// the keyboard) comes after.
 void LayerSurface::withdraw() {
     if (role_ == nullptr) return;
-    if (onWithdrawn) onWithdrawn();
     zwlr_layer_surface_v1_destroy(role_);
     role_ = nullptr;
     surface_ = nullptr;
+    if (onWithdrawn) onWithdrawn();
 }
 
 void LayerSurface::configuredThunk(void* data, zwlr_layer_surface_v1* role, uint32_t serial,
@@ -196,10 +199,7 @@ void LayerSurface::closedThunk(void* data, zwlr_layer_surface_v1* /*role*/) {
 // decided so): the window is shown anew, with a new surface, while it is
 // meant to show.
 void LayerSurface::closedByCompositor() {
-    if (onWithdrawn) onWithdrawn();
-    zwlr_layer_surface_v1_destroy(role_);
-    role_ = nullptr;
-    surface_ = nullptr;
+    withdraw();
     configured_ = true;
     QTimer::singleShot(0, this, [this] {
         if (!window_.isVisible() || role_ != nullptr) return;
