@@ -87,8 +87,8 @@ void panelPlaced() {
     letGo(state.holder);
 }
 
-// The panel goes: the edge asks for the keyboard before the panel's surface
-// is gone, so it comes straight back to it.
+// The panel goes: the edge asks for the keyboard once the panel's role is
+// gone and before its surface is, so it comes straight back to it.
 void panelWithdrawn() {
     StripKeyboard& state = stripKeyboard();
     if (state.afterPanel == nullptr) return;

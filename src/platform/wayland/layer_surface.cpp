@@ -49,6 +49,14 @@ LayerSurface::LayerSurface(QWidget& window, const LayerRole& role)
     surfacesByWindow().insert(handle_, this);
     handle_->installEventFilter(this);
     window_.installEventFilter(this);
+    // Qt destroys the window's wl_surface as it hides the window (and as it
+    // destroys a window that shows, hiding it first), before the window hears
+    // of it; a role that outlives its surface is a protocol error that ends
+    // the connection (sway 1.10). Qt tells of the change first, the surface
+    // still whole: the role goes then.
+    connect(handle_, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible) withdraw();
+    });
 }
 
 LayerSurface::~LayerSurface() {
@@ -76,8 +84,6 @@ bool LayerSurface::eventFilter(QObject* watched, QEvent* event) {
         // buffer comes with the first paint, later in the event loop.
         if (event->type() == QEvent::Show || event->type() == QEvent::Expose) {
             if (role_ == nullptr && handle_->isVisible()) give();
-        } else if (event->type() == QEvent::Hide) {
-            withdraw();
         }
     } else if (watched == &window_ &&
                (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
@@ -162,12 +168,15 @@ void LayerSurface::place() {
     wl_surface_commit(surface_);
 }
 
+// The role goes first: for the compositor the window is gone then, as when
+// its surface goes, and what onWithdrawn asks of it (another surface taking
+// the keyboard) comes after.
 void LayerSurface::withdraw() {
     if (role_ == nullptr) return;
-    if (onWithdrawn) onWithdrawn();
     zwlr_layer_surface_v1_destroy(role_);
     role_ = nullptr;
     surface_ = nullptr;
+    if (onWithdrawn) onWithdrawn();
 }
 
 void LayerSurface::configuredThunk(void* data, zwlr_layer_surface_v1* role, uint32_t serial,
@@ -190,10 +199,7 @@ void LayerSurface::closedThunk(void* data, zwlr_layer_surface_v1* /*role*/) {
 // decided so): the window is shown anew, with a new surface, while it is
 // meant to show.
 void LayerSurface::closedByCompositor() {
-    if (onWithdrawn) onWithdrawn();
-    zwlr_layer_surface_v1_destroy(role_);
-    role_ = nullptr;
-    surface_ = nullptr;
+    withdraw();
     configured_ = true;
     QTimer::singleShot(0, this, [this] {
         if (!window_.isVisible() || role_ != nullptr) return;

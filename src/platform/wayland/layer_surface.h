@@ -52,7 +52,8 @@ public:
     // The window's geometry as the program set it, in desktop pixels.
     QRect desktopGeometry() const;
 
-    // Right after the role was given, and right before it is withdrawn.
+    // Right after the role was given, and right after it was withdrawn (the
+    // window's surface still there).
     std::function<void()> onPlaced;
     std::function<void()> onWithdrawn;
 

@@ -31,6 +31,11 @@ public:
         handle_ = popup_.windowHandle();
         handle_->installEventFilter(this);
         popup_.installEventFilter(this);
+        // The subsurface is the surface's role: it goes before Qt destroys
+        // the surface as it hides the popup (layer_surface.cpp).
+        connect(handle_, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible) detach();
+        });
     }
     ~PopupSurface() override { detach(); }
 
@@ -39,8 +44,6 @@ protected:
         if (watched == handle_ &&
             (event->type() == QEvent::Show || event->type() == QEvent::Expose)) {
             if (subsurface_ == nullptr && handle_->isVisible()) attach();
-        } else if (watched == handle_ && event->type() == QEvent::Hide) {
-            detach();
         } else if (watched == &popup_ && event->type() == QEvent::Move) {
             position();
         }

@@ -1,16 +1,18 @@
 #include "wayland/support/quorel_on_sway.h"
 #include "support/files.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "e2e/support/artifacts.h"
+#include "wayland/support/wayland_traffic.h"
 
 namespace quorel::wayland_test {
 
 namespace fs = std::filesystem;
-
-namespace {}  // namespace
+using namespace std::chrono_literals;
 
 QuorelOnSway::QuorelOnSway(SwaySession& sway, const std::string& quorelIni) : sway_(sway) {
     home_ = sway.makeUserFolder("quorel-home");
@@ -18,11 +20,25 @@ QuorelOnSway::QuorelOnSway(SwaySession& sway, const std::string& quorelIni) : sw
     std::ofstream(home_ + "/.config/quorel/QUOREL.INI", std::ios::binary) << quorelIni;
     sway.giveToUser(home_);
     log_ = sway.makeUserFolder("quorel-log") + "/quorel.log";
-    process_ = std::make_unique<Child>(sway.startClient({sway.quorelBinary()}, home_, log_));
+    process_ = std::make_unique<Child>(
+        sway.startClient({"env", "WAYLAND_DEBUG=client", sway.quorelBinary()}, home_, log_));
 }
 
 QuorelOnSway::~QuorelOnSway() {
-    process_->stop();
+    if (process_->running()) {
+        // Refused while a dialog is open: the program is stopped instead.
+        const std::optional<e2e::ExitStatus> ended = quit();
+        if (ended) {
+            EXPECT_TRUE(ended->exitedWith(0))
+                << "at quorel --quit the program " << ended->describe() << "\n"
+                << log();
+        }
+        process_->stop();
+    }
+    const TrafficReading traffic = readTraffic(test::readFile(log_));
+    EXPECT_GT(traffic.rolesMade, 0) << "no layer surface in the program's Wayland traffic";
+    for (const std::string& fault : traffic.faults)
+        ADD_FAILURE() << "the program's Wayland traffic: " << fault;
     if (e2e::currentTestFailed()) {
         e2e::keepArtifact(log_, e2e::currentTestName() + "-quorel.log");
         sway_.keepLog(e2e::currentTestName() + "-sway.log");
@@ -33,10 +49,15 @@ std::string QuorelOnSway::configFile(const std::string& name) const {
     return test::readFile(home_ + "/.config/quorel/" + name);
 }
 
-std::string QuorelOnSway::log() const { return test::readFile(log_); }
+std::string QuorelOnSway::log() const { return withoutTraffic(test::readFile(log_)); }
 
 e2e::CommandResult QuorelOnSway::menuCommand(int menu) {
     return sway_.runClient({sway_.quorelBinary(), "--menu", std::to_string(menu)}, home_);
+}
+
+std::optional<e2e::ExitStatus> QuorelOnSway::quit() {
+    if (!sway_.runClient({sway_.quorelBinary(), "--quit"}, home_).ok()) return std::nullopt;
+    return process_->waitForExit(10s).value_or(e2e::ExitStatus{e2e::ExitStatus::Kind::TimedOut, 0});
 }
 
 QRect differenceBelowStrip(const QImage& before, const QImage& after, const QRect& area) {

@@ -1,7 +1,11 @@
 #pragma once
 // The real program on a SwaySession, as the session's user, with a fresh
-// HOME whose menu file the test writes first; its log is kept as an
-// artefact when the test fails.
+// HOME whose menu file the test writes first, and its Wayland traffic
+// (WAYLAND_DEBUG) in its log. At the test's end the program is ended as the
+// user ends it, with `quorel --quit`, when it still runs, and the test fails
+// on any protocol fault its traffic shows from its start to its end
+// (wayland_traffic.h): after an output went, after the compositor ended, at
+// --quit. Its log is kept as an artefact when the test fails.
 
 #include <QImage>
 #include <QRect>
@@ -24,10 +28,14 @@ public:
     const std::string& home() const { return home_; }
     // The bytes of a file in the program's configuration folder (QUOREL.INI).
     std::string configFile(const std::string& name) const;
+    // What the program wrote itself (its traffic left out).
     std::string log() const;
     Child& process() { return *process_; }
     // quorel --menu N, run as the user beside the running program.
     e2e::CommandResult menuCommand(int menu);
+    // quorel --quit, then the program's end: how it ended (TimedOut when it
+    // went on), nothing when the command was refused (a dialog is open).
+    std::optional<e2e::ExitStatus> quit();
 
 private:
     SwaySession& sway_;
