@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -74,8 +75,16 @@ KwinSession::KwinSession(int outputs) {
         if (::mkfifo((root_ + fifo).c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
         giveToSessionUser(root_ + fifo);
     }
+    // KWin 6 holds the pointer back at the edge between two outputs until it
+    // has pushed on for a while (its edge barrier, also for the fake input's
+    // absolute motion in 6.3): the tests' pointer jumps straight to its place.
+    fs::create_directory(root_ + "/home/.config");
+    std::ofstream(root_ + "/home/.config/kwinrc")
+        << "[EdgeBarrier]\nEdgeBarrier=0\nCornerBarrier=false\n";
     giveToSessionUser(runtime_);
     giveToSessionUser(root_ + "/home");
+    giveToSessionUser(root_ + "/home/.config");
+    giveToSessionUser(root_ + "/home/.config/kwinrc");
 
     e2e::Environment environment;
     environment.unset("DISPLAY")
@@ -83,6 +92,7 @@ KwinSession::KwinSession(int outputs) {
         .unset("DBUS_SESSION_BUS_ADDRESS")
         .set("XDG_RUNTIME_DIR", runtime_)
         .set("HOME", root_ + "/home")
+        .set("XDG_CONFIG_HOME", root_ + "/home/.config")
         .set("KWIN_COMPOSE", "Q")
         .set("KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1");
     kwin_ = std::make_unique<e2e::Child>(e2e::ChildOptions{
