@@ -394,11 +394,40 @@ TEST_F(OnKwin, KeyOneAfterAClickOnAnotherWindowGoesToThatWindow) {
     EXPECT_TRUE(otherHasKeyboard());
 }
 
-// Two outputs side by side: a click on the strip of each drops the panel on
-// that output, centred on the click, and Enter runs the entry.
+// Two outputs side by side, the other program's window on the first: a
+// click on the strip of each drops the panel on that output, centred on the
+// click, and Enter runs the entry. When the panel goes, KWin gives the
+// keyboard to a window of its choice: KWin 6 (separate screen focus, its
+// default) to one on the panel's output, so on the second output to none
+// here, KWin 5.27 to the other program's window; the program lets go either
+// way.
 class TwoOutputsOnKwin : public OnKwin {
 protected:
     TwoOutputsOnKwin() { outputs_ = 2; }
+
+    // The panel has gone from `outputLeft`: none of the program's surfaces
+    // keeps the keyboard, and from the other window's output the keyboard
+    // is back with that window.
+    void expectKeyboardLetGo(int outputLeft) {
+        ASSERT_TRUE(waitForPanelGone());
+        EXPECT_TRUE(waitFor([&] { return !programHasKeyboard(); }))
+            << "the program kept the keyboard; " << tail();
+        if (outputLeft == 0) {
+            EXPECT_TRUE(waitFor([&] { return otherHasKeyboard(); }))
+                << "the keyboard did not go back to the other program";
+        }
+    }
+    // The compositor's last word to the program's keyboards was an enter.
+    bool programHasKeyboard() const {
+        std::istringstream log(readTraffic(log_));
+        bool entered = false;
+        for (std::string line; std::getline(log, line);) {
+            if (line.find(" wl_keyboard@") == std::string::npos) continue;
+            if (line.find(".enter(") != std::string::npos) entered = true;
+            if (line.find(".leave(") != std::string::npos) entered = false;
+        }
+        return entered;
+    }
 };
 
 TEST_F(TwoOutputsOnKwin, ClickOnEachOutputsStripDropsThePanelThere) {
@@ -417,8 +446,7 @@ TEST_F(TwoOutputsOnKwin, ClickOnEachOutputsStripDropsThePanelThere) {
         if (c.entry == "two") kwin_->key(KEY_DOWN);
         kwin_->key(KEY_ENTER);
         EXPECT_TRUE(waitFor([&] { return ran(c.entry); })) << tail();
-        ASSERT_TRUE(waitForPanelGone());
-        ASSERT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
+        ASSERT_NO_FATAL_FAILURE(expectKeyboardLetGo(c.outputLeft));
     }
 }
 
@@ -434,8 +462,7 @@ TEST_F(TwoOutputsOnKwin, MenuCommandDropsOnTheOutputOfThePointer) {
         ASSERT_NO_FATAL_FAILURE(dropMenuByCommand());
         EXPECT_EQ(panel()->outputLeft, pointerX / 1024 * 1024) << "on the wrong output";
         kwin_->key(KEY_ESC);
-        ASSERT_TRUE(waitForPanelGone());
-        ASSERT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
+        ASSERT_NO_FATAL_FAILURE(expectKeyboardLetGo(pointerX / 1024 * 1024));
     }
 }
 
