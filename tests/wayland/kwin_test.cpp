@@ -24,6 +24,7 @@
 
 #include "e2e/support/artifacts.h"
 #include "support/files.h"
+#include "support/temp_dir.h"
 #include "support/wait.h"
 #include "wayland/support/kwin_session.h"
 #include "wayland/support/other_window_log.h"
@@ -80,7 +81,9 @@ protected:
             << "a click on the other program's window left the keyboard with the strip";
     }
     void TearDown() override {
-        if (quorel_) quorel_->stop();
+        // Every scenario ends as a user ends the program, and none may have
+        // met a protocol error on the way.
+        if (quorel_) kwin_->quitAndCheck(*quorel_, home_, log_);
         if (e2e::currentTestFailed()) {
             e2e::keepArtifact(log_, e2e::currentTestName() + "-quorel.log");
             e2e::keepArtifact(otherLog_, e2e::currentTestName() + "-other.log");
@@ -108,7 +111,7 @@ protected:
         bool gone = false;
     };
     std::optional<PanelPlace> panel() const {
-        const std::string log = test::readFile(log_);
+        const std::string log = readTraffic(log_);
         const size_t made = log.rfind(", \"quorel-menu\")");
         if (made == std::string::npos) return std::nullopt;
         const std::string idMarker = "new id zwlr_layer_surface_v1@";
@@ -171,7 +174,7 @@ protected:
     // got the keyboard: a keyboard entering after the title was set, before
     // the next such toplevel.
     int dialogsWithKeyboard() const {
-        std::istringstream log(test::readFile(log_));
+        std::istringstream log(readTraffic(log_));
         int count = 0;
         bool titled = false;
         for (std::string line; std::getline(log, line);) {
@@ -186,7 +189,7 @@ protected:
         return count;
     }
     int subsurfacesMade() const {
-        const std::string log = test::readFile(log_);
+        const std::string log = readTraffic(log_);
         int count = 0;
         for (size_t at = log.find(".get_subsurface("); at != std::string::npos;
              at = log.find(".get_subsurface(", at + 1))
@@ -391,11 +394,40 @@ TEST_F(OnKwin, KeyOneAfterAClickOnAnotherWindowGoesToThatWindow) {
     EXPECT_TRUE(otherHasKeyboard());
 }
 
-// Two outputs side by side: a click on the strip of each drops the panel on
-// that output, centred on the click, and Enter runs the entry.
+// Two outputs side by side, the other program's window on the first: a
+// click on the strip of each drops the panel on that output, centred on the
+// click, and Enter runs the entry. When the panel goes, KWin gives the
+// keyboard to a window of its choice: KWin 6 (separate screen focus, its
+// default) to one on the panel's output, so on the second output to none
+// here, KWin 5.27 to the other program's window; the program lets go either
+// way.
 class TwoOutputsOnKwin : public OnKwin {
 protected:
     TwoOutputsOnKwin() { outputs_ = 2; }
+
+    // The panel has gone from `outputLeft`: none of the program's surfaces
+    // keeps the keyboard, and from the other window's output the keyboard
+    // is back with that window.
+    void expectKeyboardLetGo(int outputLeft) {
+        ASSERT_TRUE(waitForPanelGone());
+        EXPECT_TRUE(waitFor([&] { return !programHasKeyboard(); }))
+            << "the program kept the keyboard; " << tail();
+        if (outputLeft == 0) {
+            EXPECT_TRUE(waitFor([&] { return otherHasKeyboard(); }))
+                << "the keyboard did not go back to the other program";
+        }
+    }
+    // The compositor's last word to the program's keyboards was an enter.
+    bool programHasKeyboard() const {
+        std::istringstream log(readTraffic(log_));
+        bool entered = false;
+        for (std::string line; std::getline(log, line);) {
+            if (line.find(" wl_keyboard@") == std::string::npos) continue;
+            if (line.find(".enter(") != std::string::npos) entered = true;
+            if (line.find(".leave(") != std::string::npos) entered = false;
+        }
+        return entered;
+    }
 };
 
 TEST_F(TwoOutputsOnKwin, ClickOnEachOutputsStripDropsThePanelThere) {
@@ -414,8 +446,7 @@ TEST_F(TwoOutputsOnKwin, ClickOnEachOutputsStripDropsThePanelThere) {
         if (c.entry == "two") kwin_->key(KEY_DOWN);
         kwin_->key(KEY_ENTER);
         EXPECT_TRUE(waitFor([&] { return ran(c.entry); })) << tail();
-        ASSERT_TRUE(waitForPanelGone());
-        ASSERT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
+        ASSERT_NO_FATAL_FAILURE(expectKeyboardLetGo(c.outputLeft));
     }
 }
 
@@ -431,8 +462,41 @@ TEST_F(TwoOutputsOnKwin, MenuCommandDropsOnTheOutputOfThePointer) {
         ASSERT_NO_FATAL_FAILURE(dropMenuByCommand());
         EXPECT_EQ(panel()->outputLeft, pointerX / 1024 * 1024) << "on the wrong output";
         kwin_->key(KEY_ESC);
-        ASSERT_TRUE(waitForPanelGone());
-        ASSERT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
+        ASSERT_NO_FATAL_FAILURE(expectKeyboardLetGo(pointerX / 1024 * 1024));
+    }
+}
+
+// The check every scenario ends with: the protocol errors as libwayland
+// 1.21 (Debian 12) and 1.23 (Debian 13) write them, and Qt's report; the
+// traffic around them is no error, a title with the word in it neither.
+TEST(KwinTraffic, ProtocolErrorsAreFoundInEitherFormat) {
+    struct Case {
+        std::string line;
+        bool error;
+    };
+    const Case cases[] = {
+        {"[ 356970.133] {Default Queue}  -> wl_surface#49.commit()", false},
+        {"[ 356970.140] {Default Queue}  -> xdg_toplevel#30.set_title(\"Quorel: error 2: log\")",
+         false},
+        {"[3934125.234] wl_display@1.error(zwlr_layer_surface_v1@59, 0, \"invalid anchor\")", true},
+        {"[ 356990.412] {Display Queue} wl_display#1.error(wl_surface#49, 2, \"surface was "
+         "destroyed before its role object\")",
+         true},
+        {"wl_surface#49: error 2: surface was destroyed before its role object", true},
+        {"zwlr_layer_surface_v1@59: error 0: invalid anchor", true},
+        {"[destroyed object]: error 1: invalid object", true},
+        {"The Wayland connection experienced a fatal error: Protocol error", true},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string traffic =
+            "[ 1.000] {Default Queue}  -> wl_compositor#4.create_surface("
+            "new id wl_surface#49)\n" +
+            c.line + "\n";
+        test::writeFile(dir.file("log"), traffic);
+        const std::string found = protocolErrorIn(readTraffic(dir.file("log")));
+        EXPECT_EQ(!found.empty(), c.error) << found;
     }
 }
 

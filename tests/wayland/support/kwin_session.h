@@ -20,6 +20,17 @@
 
 namespace quorel::wayland_test {
 
+// The program's Wayland traffic as WAYLAND_DEBUG=client writes it into its
+// log, each object named interface@id (libwayland 1.23 and later write
+// interface#id; Debian 12 has 1.21).
+std::string readTraffic(const std::string& log);
+
+// The first protocol error in that traffic, as the line that tells it: the
+// compositor's error event, libwayland's word on it, or Qt's report of a
+// fatal error on its connection (after which it ends the program). Empty
+// when there is none.
+std::string protocolErrorIn(const std::string& traffic);
+
 class KwinSession {
 public:
     explicit KwinSession(int outputs = 1);
@@ -31,6 +42,11 @@ public:
     e2e::Child startClient(const std::vector<std::string>& argv, const std::string& home,
                            const std::string& log);
     e2e::CommandResult runClient(const std::vector<std::string>& argv, const std::string& home);
+    // Ends a program of the session as a user does, `quorel --quit`, and
+    // waits for it; then neither the answer, nor the way it ended, nor a
+    // protocol error in its traffic in `log` (any time in its life, the
+    // end included) may be amiss: each is a failure of the test that runs.
+    void quitAndCheck(e2e::Child& program, const std::string& home, const std::string& log);
     const std::string& quorelBinary() const { return quorel_; }
     const std::string& otherWindowBinary() const { return otherWindow_; }
     std::string makeUserFolder(const std::string& name);
