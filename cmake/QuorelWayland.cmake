@@ -1,7 +1,8 @@
 # Client code for Wayland protocols, made by wayland-scanner at build time
-# from the protocols' descriptions as Debian 12 installs them: the wlroots
-# protocols (layer shell, virtual pointer) only come with
-# librust-wayland-protocols-dev, xdg-shell with it too.
+# from the protocols' descriptions as Debian installs them: the wlroots
+# protocols (layer shell, virtual pointer) come with
+# librust-wayland-protocols-dev on Debian 12 and with
+# librust-wayland-protocols-wlr-dev on 13; xdg-shell with the former.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
 pkg_get_variable(WAYLAND_SCANNER wayland-scanner wayland_scanner)
