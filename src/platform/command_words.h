@@ -1,6 +1,8 @@
 #pragma once
 // How a command line reads, the one set of word rules for every step that
 // reads one: the program part and its folder and extension, and the launch.
+// A line is read once, into a CommandReading (command_reading.h), and every
+// step takes that.
 //
 // Words as the shell reads them: blanks separate; '...' is literal; "..."
 // groups, with '\' escaping $ ` " and '\' inside; outside quotes '\' takes

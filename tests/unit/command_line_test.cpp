@@ -78,11 +78,12 @@ class CommandParts : public testing::TestWithParam<PartsCase> {};
 TEST_P(CommandParts, ProgramPartFolderAndExtensionKey) {
     const PartsCase& c = GetParam();
     TableEnvironment environment;
-    const ProgramPart program = programPart(c.command, environment);
-    EXPECT_EQ(program.fault.value_or(""), c.fault);
-    EXPECT_EQ(program.path, c.program);
-    EXPECT_EQ(workingDirectoryFor(program.path, "/home/u"), c.directory);
-    EXPECT_EQ(extensionKey(program.path), c.key);
+    const CommandReading command = readCommandLine(c.command, environment);
+    EXPECT_EQ(command.fault.value_or(""), c.fault);
+    const std::string program = command.programPart();
+    EXPECT_EQ(program, c.program);
+    EXPECT_EQ(workingDirectoryFor(program, "/home/u"), c.directory);
+    EXPECT_EQ(extensionKey(program), c.key);
 }
 
 const std::string kUnbalancedQuote = "The command line has an unbalanced quote";

@@ -55,8 +55,8 @@ protected:
         ::setenv("HOME", home_.path().c_str(), 1);
         ::setenv("PATH", (home_.file("pbin") + ":" + savedPath_).c_str(), 1);
         platform.home = home_.path();
-        platform.launcher = [this](const std::string& line, const std::string& folder) {
-            os::Launch launch = os::launchDetached(line, folder);
+        platform.launcher = [this](const CommandReading& command, const std::string& folder) {
+            os::Launch launch = os::launchDetached(command, folder);
             if (launch.exitWatch.get() >= 0) children_.watch(std::move(launch.exitWatch));
             return LaunchResult{launch.code, launch.reason};
         };

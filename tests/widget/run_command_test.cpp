@@ -82,6 +82,10 @@ TEST_P(RunCommandLaunches, RunsTheFinalLineInItsDirectoryAndRecordsIt) {
     EXPECT_TRUE(platform.failures.empty()) << platform.failures.front();
     ASSERT_EQ(platform.launches.size(), 1u);
     EXPECT_EQ(platform.launches[0].commandLine, d(c.launched));
+    // The launcher is handed the reading of the line it runs, not of the entry's.
+    const CommandReading& reading = platform.launches[0].reading;
+    EXPECT_EQ(reading.line, d(c.launched));
+    EXPECT_EQ(reading.words, splitCommandWords(d(c.launched)).value_or(std::vector<std::string>{}));
     EXPECT_EQ(platform.launches[0].startFolder, d(c.directory));
     char cwd[PATH_MAX];
     EXPECT_STREQ(::getcwd(cwd, sizeof cwd), dir.path().c_str())
