@@ -100,8 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         PartsCase{"README.TXT", "README.TXT", "/home/u", "TXT"}, PartsCase{"x", "x", "/home/u", ""},
         PartsCase{"", "", "/home/u", ""}, PartsCase{"   ", "", "/home/u", ""},
         PartsCase{" CALC now", "CALC", "/home/u", ""}, PartsCase{"a  b", "a", "/home/u", ""},
-        // a tab is an ordinary character
-        PartsCase{"prog\targ x", "prog\targ", "/home/u", ""},
+        // a tab separates as a space does
+        PartsCase{"prog\targ x", "prog", "/home/u", ""},
+        PartsCase{"\t/opt/x/run.sh\t-v", "/opt/x/run.sh", "/opt/x/.", "sh"},
+        PartsCase{"LANG=C\t~/bin/x.sh", "/home/u/bin/x.sh", "/home/u/bin/.", "sh"},
         // unquoted, a blank in a folder name ends the word
         PartsCase{"/my dir/prog.exe", "/my", "/.", ""}, PartsCase{"/prog", "/prog", "/.", ""},
         PartsCase{"/usr/bin/", "/usr/bin/", "/usr/bin/.", ""},

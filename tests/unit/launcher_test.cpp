@@ -142,7 +142,9 @@ protected:
 
 TEST_F(Launcher, RunsAPlainLineDirectlyInItsStartFolder) {
     EXPECT_EQ(launch("touch started \"with blank\" it\\'s 'a b'"), kLaunchStarted);
-    for (const char* name : {"started", "with blank", "it's", "a b"}) {
+    // Tabs separate words as blanks do: the program is touch.
+    EXPECT_EQ(launch("touch\ttabbed\t'a\tb'"), kLaunchStarted);
+    for (const char* name : {"started", "with blank", "it's", "a b", "tabbed", "a\tb"}) {
         EXPECT_TRUE(waitFor([&] { return test::exists(dir_.file(name)); })) << name;
     }
 }
@@ -191,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, LauncherRefuses,
     testing::Values(
         RefusalCase{"", kLaunchFileNotFound}, RefusalCase{"    ", kLaunchFileNotFound},
+        RefusalCase{"\t \t", kLaunchFileNotFound},
         RefusalCase{"no-such-program-of-quorel ran", kLaunchFileNotFound},
         RefusalCase{"EXITQUOREL", kLaunchFileNotFound},
         RefusalCase{"/no/such/dir/prog ran", kLaunchFileNotFound},

@@ -202,6 +202,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{
             "RelativeInAShellLine", "tools/t4 a >/dev/null", "", "", "tools/t4", "tools", {"a"}},
         LineCase{
+            "TabsSeparateWords", "tools/t4\ta\t'b\tc'", "", "", "tools/t4", "tools", {"a", "b\tc"}},
+        LineCase{"TabsInAShellLine", "tools/t4\ta\t>/dev/null", "", "", "tools/t4", "tools", {"a"}},
+        LineCase{
             "OnThePathStartsAtHome", "quorel-on-path b", "", "", "pbin/quorel-on-path", "", {"b"}},
         LineCase{"ShellLineInItsProgramsFolder",
                  "~/bin/backup.sh x; true",

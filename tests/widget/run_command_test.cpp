@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"AssociationOfAQuotedDocument", "\"%D/my bin/a b.pdf\" -p", "",
                    "[EXTENSIONS]\r\npdf=xdg-open\r\n", "xdg-open \"%D/my bin/a b.pdf\" -p",
                    "%D/my bin", 0},
+        LaunchCase{"AssociationOfADocumentBeforeATab", "notes.txt\t-p", "",
+                   "[extensions]\r\ntxt=notepad.exe\r\n", "notepad.exe notes.txt\t-p", "%D", 0},
         LaunchCase{"AssociationOfACaretAlone", "x.odd", "", "[EXTENSIONS]\r\nodd=^\r\n", "^ x.odd",
                    "%D", 0},
         LaunchCase{"DotAloneHasNoAssociation", "LETTER.", "", "[EXTENSIONS]\r\n=oops\r\n",
