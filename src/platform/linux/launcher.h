@@ -5,13 +5,16 @@
 // A line comes read by the word rules (platform/command_reading.h) and is
 // started as it was read, not read again. A line without shell syntax is
 // executed directly as its words, its program looked up on PATH when the
-// name holds no '/'; a line with shell syntax runs through /bin/sh -c. A relative program path with
-// a folder (tools/run) is taken from the home folder. The program gets its own session, /dev/null
-// as standard input, the launcher's standard output and error and no other descriptor, its start
-// folder as its current directory (entered in the program alone), the launcher's environment with
-// PWD naming that folder, default signal dispositions and an empty signal mask (glibc's posix_spawn
-// does each). It is the launcher's child until it ends: its exit watch (a pidfd) becomes readable
-// then, and reapEnded() takes it, so it leaves no zombie; it keeps running when the launcher ends.
+// name holds no '/'; a line with shell syntax runs through /bin/sh -c. A
+// relative program path with a folder (tools/run) is taken from the home
+// folder. The program gets its own session, /dev/null as standard input, the
+// launcher's standard output and error and no other descriptor, its start
+// folder as its current directory (entered in the program alone), the
+// launcher's environment with PWD naming that folder, default signal
+// dispositions and an empty signal mask (glibc's posix_spawn does each).
+// It is the launcher's child until it ends: its exit watch (a pidfd) becomes
+// readable then, and reapEnded() takes it, so it leaves no zombie; it keeps
+// running when the launcher ends.
 
 #include <sys/types.h>
 
@@ -47,9 +50,9 @@ struct Launch {
 // Starts the line; the code is kLaunchStarted once the program's image is
 // running (for a shell line: once the shell is), else one of the codes
 // above. An empty or all-blank line is not started (kLaunchFileNotFound),
-// nor is one that cannot be read: a NUL byte, an unbalanced quote or a trailing lone
-// backslash, a program's name that would need a command run to be read
-// (kLaunchBadFormat, the reading's fault as the reason).
+// nor is one that cannot be read: a NUL byte, an unbalanced quote or a
+// trailing lone backslash, a program's name that would need a command run
+// to be read (kLaunchBadFormat, the reading's fault as the reason).
 // The folder must be one a program can enter (os::checkDirectory).
 Launch launchDetached(const CommandReading& command, const std::string& startFolder);
 
