@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "panel/rules/command_line.h"
 #include "platform/linux/launcher.h"
+#include "platform/linux/system_services.h"
 
 namespace {
 
@@ -28,8 +30,10 @@ void launchLine(benchmark::State& state, const std::string& line) {
     const auto resident = std::make_unique<char[]>(size);
     std::memset(resident.get(), 1, size);
     benchmark::DoNotOptimize(resident.get());
+    os::ProcessEnvironment environment;
     for (auto _ : state) {
-        const os::Launch launch = os::launchDetached(line, "/");
+        // The line is read at each launch, as the panel reads it.
+        const os::Launch launch = os::launchDetached(readCommandLine(line, environment), "/");
         state.PauseTiming();
         if (launch.code != os::kLaunchStarted) state.SkipWithError("not started");
         reap(launch);

@@ -2,6 +2,7 @@
 #include <QTimer>
 
 #include <cctype>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -80,23 +81,30 @@ void TUserForm::RunCommand() {
     }
     if (isExitCommand(FCommand)) system.requestEnd();  // the loop ends after this handler
 
-    // The line read as the shell reads it. One that cannot be read names no
-    // program: it starts nowhere of its own, is recorded, and is not started.
-    const ProgramPart program = programPart(FCommand, system);
+    // The line read as the shell reads it, once: the launcher takes this
+    // reading. One that cannot be read names no program: it starts nowhere
+    // of its own, is recorded, and is not started.
+    CommandReading command = readCommandLine(FCommand, system);
+    const std::optional<std::string> fault = command.fault;
+    const std::string program = command.programPart();
 
     // One object on the menu file for the whole run: one read, at most one write.
     IniFile menuFile(FWinDir, kMenuFileName);
     const std::string storedDirectory = menuFile.readString(kWorkDirectorySection, FCommand, "");
-    folder = startFolder(system, FCommand,
-                         storedDirectory.empty()
-                             ? workingDirectoryFor(program.path, system.homeDirectory())
-                             : storedWorkingDirectory(storedDirectory, system));
+    folder =
+        startFolder(system, FCommand,
+                    storedDirectory.empty() ? workingDirectoryFor(program, system.homeDirectory())
+                                            : storedWorkingDirectory(storedDirectory, system));
 
     // An empty key would name no association; it is never looked up.
-    if (const std::string key = extensionKey(program.path); !key.empty()) {
+    if (const std::string key = extensionKey(program); !key.empty()) {
         const std::string associated =
             IniFile(FWinDir, kWinIniName).readString(kExtensionsSection, key, "");
-        if (!associated.empty()) FCommand = withAssociation(cutAssociation(associated), FCommand);
+        if (!associated.empty()) {
+            // A new line, the associated program's: it is read in its turn.
+            FCommand = withAssociation(cutAssociation(associated), FCommand);
+            command = readCommandLine(FCommand, system);
+        }
     }
 
     const LocalStamp now = system.now();
@@ -113,13 +121,13 @@ void TUserForm::RunCommand() {
         ReportUnrecordedLaunch(failure.what());
     }
 
-    if (program.fault) {
+    if (fault) {
         // Nothing of a line that cannot be read runs; the user is told why.
-        logNotStarted(system, FCommand, *program.fault);
-        system.showFailure(withFullStop(*program.fault));
+        logNotStarted(system, FCommand, *fault);
+        system.showFailure(withFullStop(*fault));
         setLeft(Left() + Width() / 2);
         Show();
-    } else if (const LaunchResult result = system.winExec(FCommand, SW_SHOW, folder);
+    } else if (const LaunchResult result = system.winExec(command, SW_SHOW, folder);
                !result.started()) {
         // Not started: the panel comes back where it was, with no box; the
         // desktop tells the user why, in a notification that takes no keyboard.

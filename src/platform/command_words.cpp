@@ -16,6 +16,9 @@ constexpr const char* kRunsACommand = "The program part of the command line woul
 constexpr const char* kUnreadableExpansion =
     "The program part of the command line holds an expansion that cannot be read";
 
+// What separates words, as for the shell: a space or a tab.
+constexpr const char* kBlanks = " \t";
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isOperator(char c) { return std::strchr(";|&<>()", c) != nullptr && c != '\0'; }
 bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool isNameCharacter(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
@@ -38,7 +41,7 @@ public:
         const std::size_t n = line_.size();
         for (std::size_t i = 0; i < n && !out_.fault; ++i) {
             const char c = line_[i];
-            if (c == ' ') {
+            if (isBlank(c)) {
                 finishWord(i);
             } else if (isOperator(c)) {
                 finishWord(i);
@@ -249,9 +252,9 @@ std::optional<std::string> tildeExpansion(const std::string& prefix,
 bool hasShellSyntax(const std::string& commandLine) {
     constexpr std::string_view shellCharacters = "$`|&;<>()*?[~#";
     if (commandLine.find_first_of(shellCharacters) != std::string::npos) return true;
-    const auto start = commandLine.find_first_not_of(' ');
+    const auto start = commandLine.find_first_not_of(kBlanks);
     if (start == std::string::npos) return false;
-    const auto end = commandLine.find(' ', start);
+    const auto end = commandLine.find_first_of(kBlanks, start);
     const auto equals = commandLine.find('=', start);
     return equals != std::string::npos && (end == std::string::npos || equals < end);
 }

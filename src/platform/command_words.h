@@ -1,14 +1,16 @@
 #pragma once
 // How a command line reads, the one set of word rules for every step that
 // reads one: the program part and its folder and extension, and the launch.
+// A line is read once, into a CommandReading (command_reading.h), and every
+// step takes that.
 //
-// Words as the shell reads them: blanks separate; '...' is literal; "..."
-// groups, with '\' escaping $ ` " and '\' inside; outside quotes '\' takes
-// the next character literally. An unquoted ; | & < > ( ) ends a word and
-// the first command; an unquoted '#' at the start of a word begins a
-// comment. In the program's word a leading ~, ~/ or ~user and $NAME or
-// ${NAME} are expanded from the environment as the shell expands them;
-// nothing is ever run to read a line.
+// Words as the shell reads them: blanks (spaces and tabs) separate; '...' is
+// literal; "..." groups, with '\' escaping $ ` " and '\' inside; outside
+// quotes '\' takes the next character literally. An unquoted ; | & < > ( )
+// ends a word and the first command; an unquoted '#' at the start of a word
+// begins a comment. In the program's word a leading ~, ~/ or ~user and
+// $NAME or ${NAME} are expanded from the environment as the shell expands
+// them; nothing is ever run to read a line.
 //
 // Pure text functions: the environment comes in through ShellEnvironment.
 

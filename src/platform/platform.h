@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_reading.h"
 #include "platform/command_words.h"
 #include "platform/desktop_roles.h"
 
@@ -76,9 +77,10 @@ public:
     virtual std::string autostartDirectory() = 0;
 
     // --- launching ---
-    // Starts a command line detached, its program in `startFolder` (the
-    // launcher's own directory stays as it is).
-    virtual LaunchResult winExec(const std::string& commandLine, int showCommand,
+    // Starts a command line detached, as it was read (the line is not read
+    // again), its program in `startFolder` (the launcher's own directory
+    // stays as it is).
+    virtual LaunchResult winExec(const CommandReading& command, int showCommand,
                                  const std::string& startFolder) = 0;
     // One line for the session's log (standard error).
     virtual void writeLog(const std::string& line) = 0;

@@ -44,7 +44,9 @@ public:
     std::string programPath() override { unused(); }
     std::string autostartDirectory() override { unused(); }
     void checkDirectory(const std::string&) override { unused(); }
-    quorel::LaunchResult winExec(const std::string&, int, const std::string&) override { unused(); }
+    quorel::LaunchResult winExec(const quorel::CommandReading&, int, const std::string&) override {
+        unused();
+    }
     void writeLog(const std::string&) override { unused(); }
     void notify(const std::string&, const std::string&) override { unused(); }
     std::string homeDirectory() override { unused(); }

@@ -60,12 +60,12 @@ bool FakePlatform::fileExists(const std::string& name) {
 std::string FakePlatform::programPath() { return program; }
 std::string FakePlatform::autostartDirectory() { return autostartDir; }
 
-LaunchResult FakePlatform::winExec(const std::string& commandLine, int showCommand,
+LaunchResult FakePlatform::winExec(const CommandReading& command, int showCommand,
                                    const std::string& startFolder) {
     char folder[PATH_MAX];
-    launches.push_back(
-        {commandLine, ::realpath(startFolder.c_str(), folder) ? folder : "", showCommand});
-    if (launcher) return launcher(commandLine, startFolder);
+    launches.push_back({command.line, command,
+                        ::realpath(startFolder.c_str(), folder) ? folder : "", showCommand});
+    if (launcher) return launcher(command, startFolder);
     if (launchResult > 31) return {launchResult, {}};
     return {launchResult, launchReason};
 }

@@ -30,6 +30,7 @@ struct Notification {
 
 struct Launch {
     std::string commandLine;
+    CommandReading reading;   // as the launcher is handed it
     std::string startFolder;  // as the program's getcwd() names it
     int showCommand = 0;
 };
@@ -53,7 +54,8 @@ public:
     int launchResult = 33;
     std::string launchReason = "the program was not found";
     // When set, winExec really launches through it (and returns its result).
-    std::function<LaunchResult(const std::string& line, const std::string& startFolder)> launcher;
+    std::function<LaunchResult(const CommandReading& command, const std::string& startFolder)>
+        launcher;
     // The home folder (where programs start; what ~ names); the Windows
     // directory unless a test sets another. Other variables and users come
     // from the test's own environment and password database.
@@ -107,7 +109,7 @@ public:
     bool fileExists(const std::string& name) override;
     std::string programPath() override;
     std::string autostartDirectory() override;
-    LaunchResult winExec(const std::string& commandLine, int showCommand,
+    LaunchResult winExec(const CommandReading& command, int showCommand,
                          const std::string& startFolder) override;
     void writeLog(const std::string& line) override;
     void notify(const std::string& summary, const std::string& body) override;

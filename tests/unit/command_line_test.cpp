@@ -78,11 +78,12 @@ class CommandParts : public testing::TestWithParam<PartsCase> {};
 TEST_P(CommandParts, ProgramPartFolderAndExtensionKey) {
     const PartsCase& c = GetParam();
     TableEnvironment environment;
-    const ProgramPart program = programPart(c.command, environment);
-    EXPECT_EQ(program.fault.value_or(""), c.fault);
-    EXPECT_EQ(program.path, c.program);
-    EXPECT_EQ(workingDirectoryFor(program.path, "/home/u"), c.directory);
-    EXPECT_EQ(extensionKey(program.path), c.key);
+    const CommandReading command = readCommandLine(c.command, environment);
+    EXPECT_EQ(command.fault.value_or(""), c.fault);
+    const std::string program = command.programPart();
+    EXPECT_EQ(program, c.program);
+    EXPECT_EQ(workingDirectoryFor(program, "/home/u"), c.directory);
+    EXPECT_EQ(extensionKey(program), c.key);
 }
 
 const std::string kUnbalancedQuote = "The command line has an unbalanced quote";
@@ -99,8 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         PartsCase{"README.TXT", "README.TXT", "/home/u", "TXT"}, PartsCase{"x", "x", "/home/u", ""},
         PartsCase{"", "", "/home/u", ""}, PartsCase{"   ", "", "/home/u", ""},
         PartsCase{" CALC now", "CALC", "/home/u", ""}, PartsCase{"a  b", "a", "/home/u", ""},
-        // a tab is an ordinary character
-        PartsCase{"prog\targ x", "prog\targ", "/home/u", ""},
+        // a tab separates as a space does
+        PartsCase{"prog\targ x", "prog", "/home/u", ""},
+        PartsCase{"\t/opt/x/run.sh\t-v", "/opt/x/run.sh", "/opt/x/.", "sh"},
+        PartsCase{"LANG=C\t~/bin/x.sh", "/home/u/bin/x.sh", "/home/u/bin/.", "sh"},
         // unquoted, a blank in a folder name ends the word
         PartsCase{"/my dir/prog.exe", "/my", "/.", ""}, PartsCase{"/prog", "/prog", "/.", ""},
         PartsCase{"/usr/bin/", "/usr/bin/", "/usr/bin/.", ""},

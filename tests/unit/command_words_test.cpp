@@ -10,6 +10,28 @@
 namespace quorel {
 namespace {
 
+// What /bin/sh writes running the script.
+std::string shellOutput(const std::string& script) {
+    int out[2];
+    if (::pipe(out) != 0) return "<no pipe>";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    ::waitpid(child, nullptr, 0);
+    return text;
+}
+
 struct SyntaxCase {
     std::string line;
     bool shell;
@@ -34,7 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"a & b", true}, SyntaxCase{"a; b", true}, SyntaxCase{"a < in", true},
         SyntaxCase{"a > out", true}, SyntaxCase{"(a)", true}, SyntaxCase{"ls *.txt", true},
         SyntaxCase{"ls file?", true}, SyntaxCase{"ls [ab]", true}, SyntaxCase{"cd ~", true},
-        SyntaxCase{"prog # note", true}, SyntaxCase{"echo \"$x\"", true}),
+        SyntaxCase{"prog # note", true}, SyntaxCase{"echo \"$x\"", true},
+        // a tab ends the first word as a space does
+        SyntaxCase{"prog\ta=b", false}, SyntaxCase{"\tX=1 prog", true},
+        SyntaxCase{"X=1\tprog", true}, SyntaxCase{"\t", false}),
     [](const auto& row) { return test::paramName(row.param.line, true); });
 
 struct WordsCase {
@@ -46,32 +71,47 @@ void PrintTo(const WordsCase& c, std::ostream* os) { *os << '"' << c.line << '"'
 
 class CommandWords : public testing::TestWithParam<WordsCase> {};
 
+// The words /bin/sh reads in a line without shell syntax, each in brackets.
+std::string shellWords(const std::string& line) {
+    return shellOutput("f() { for w do printf '[%s]' \"$w\"; done; }; f " + line);
+}
+
 TEST_P(CommandWords, SplitLikeTheShell) {
-    EXPECT_EQ(splitCommandWords(GetParam().line), GetParam().words) << GetParam().line;
+    const WordsCase& c = GetParam();
+    EXPECT_EQ(splitCommandWords(c.line), c.words) << testing::PrintToString(c.line);
+    // The shell reads the same words (a line with shell syntax would run it).
+    if (!c.words || hasShellSyntax(c.line)) return;
+    std::string bracketed;
+    for (const std::string& word : *c.words) bracketed += "[" + word + "]";
+    EXPECT_EQ(shellWords(c.line), bracketed) << testing::PrintToString(c.line);
 }
 
 using Words = std::vector<std::string>;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandWords,
-    testing::Values(WordsCase{"xdg-open QUOREL.INI", Words{"xdg-open", "QUOREL.INI"}},
-                    WordsCase{"  a   b  ", Words{"a", "b"}}, WordsCase{"", Words{}},
-                    WordsCase{"   ", Words{}}, WordsCase{"a\tb", Words{"a\tb"}},
-                    WordsCase{"\"/opt/my dir/prog\" x", Words{"/opt/my dir/prog", "x"}},
-                    WordsCase{"'it''s' x", Words{"its", "x"}},
-                    WordsCase{"'a \\ \"b'", Words{"a \\ \"b"}},
-                    WordsCase{"\"a \\\"q\\\" \\\\ \\n\"", Words{"a \"q\" \\ \\n"}},
-                    WordsCase{"a\\ b c", Words{"a b", "c"}}, WordsCase{"it\\'s", Words{"it's"}},
-                    WordsCase{"pre\"mid dle\"post", Words{"premid dlepost"}},
-                    WordsCase{"\"\\$HOME \\`x\\`\"", Words{"$HOME `x`"}},
-                    WordsCase{"a;b c|d", Words{"a", "b", "c", "d"}},
-                    WordsCase{"a ';' \\; \";\"", Words{"a", ";", ";", ";"}},
-                    WordsCase{"a #b 'c", Words{"a"}}, WordsCase{"a#b", Words{"a#b"}},
-                    WordsCase{"echo $(a b) z", Words{"echo", "$(a b)", "z"}},
-                    WordsCase{"\"\" ''", Words{"", ""}}, WordsCase{"a \"\"", Words{"a", ""}},
-                    WordsCase{"\"unclosed", std::nullopt}, WordsCase{"a 'unclosed", std::nullopt},
-                    WordsCase{"a \"b\\\"", std::nullopt}, WordsCase{"trailing\\", std::nullopt},
-                    WordsCase{"\\", std::nullopt}),
+    testing::Values(
+        WordsCase{"xdg-open QUOREL.INI", Words{"xdg-open", "QUOREL.INI"}},
+        WordsCase{"  a   b  ", Words{"a", "b"}}, WordsCase{"", Words{}}, WordsCase{"   ", Words{}},
+        // a tab separates as a space does; quoted or escaped it is text
+        WordsCase{"a\tb", Words{"a", "b"}}, WordsCase{"xterm\t-e top", Words{"xterm", "-e", "top"}},
+        WordsCase{"\t a\t\tb \t", Words{"a", "b"}}, WordsCase{"\t", Words{}},
+        WordsCase{"prog\ta=b", Words{"prog", "a=b"}},
+        WordsCase{"'a\tb'\t\"c\td\"\te\\\tf", Words{"a\tb", "c\td", "e\tf"}},
+        WordsCase{"a\t#b", Words{"a"}},
+        WordsCase{"\"/opt/my dir/prog\" x", Words{"/opt/my dir/prog", "x"}},
+        WordsCase{"'it''s' x", Words{"its", "x"}}, WordsCase{"'a \\ \"b'", Words{"a \\ \"b"}},
+        WordsCase{"\"a \\\"q\\\" \\\\ \\n\"", Words{"a \"q\" \\ \\n"}},
+        WordsCase{"a\\ b c", Words{"a b", "c"}}, WordsCase{"it\\'s", Words{"it's"}},
+        WordsCase{"pre\"mid dle\"post", Words{"premid dlepost"}},
+        WordsCase{"\"\\$HOME \\`x\\`\"", Words{"$HOME `x`"}},
+        WordsCase{"a;b c|d", Words{"a", "b", "c", "d"}},
+        WordsCase{"a ';' \\; \";\"", Words{"a", ";", ";", ";"}}, WordsCase{"a #b 'c", Words{"a"}},
+        WordsCase{"a#b", Words{"a#b"}}, WordsCase{"echo $(a b) z", Words{"echo", "$(a b)", "z"}},
+        WordsCase{"\"\" ''", Words{"", ""}}, WordsCase{"a \"\"", Words{"a", ""}},
+        WordsCase{"\"unclosed", std::nullopt}, WordsCase{"a 'unclosed", std::nullopt},
+        WordsCase{"a \"b\\\"", std::nullopt}, WordsCase{"trailing\\", std::nullopt},
+        WordsCase{"\\", std::nullopt}),
     [](const auto& row) { return test::paramName(row.param.line, true); });
 
 TEST(CommandWords, ManyWordsStayInOrder) {
@@ -111,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ProgramCase{"A=1; prog", std::nullopt}, ProgramCase{"prog;x", "prog"},
                     ProgramCase{"(prog)", std::nullopt}, ProgramCase{"\"A\"=1 x", "\"A\"=1"},
                     ProgramCase{"1A=2 x", "1A=2"}, ProgramCase{"", std::nullopt},
-                    ProgramCase{"# all a note", std::nullopt}, ProgramCase{"$HOME/a|b", "$HOME/a"}),
+                    ProgramCase{"# all a note", std::nullopt}, ProgramCase{"$HOME/a|b", "$HOME/a"},
+                    ProgramCase{"\tprog\ta", "prog"}, ProgramCase{"A=1\tB=2\tprog x", "prog"}),
     [](const auto& row) { return test::paramName(row.param.line, true); });
 
 // Names for the picker's property: any bytes but NUL and '/', with the
@@ -134,25 +175,7 @@ std::string generatedName(std::mt19937& random) {
 
 // What /bin/sh makes of the line as one word after `printf %s`.
 std::string shellReads(const std::string& storedWord) {
-    int out[2];
-    if (::pipe(out) != 0) return "<no pipe>";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::close(out[1]);
-        const std::string script = "printf %s " + storedWord;
-        ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    ::waitpid(child, nullptr, 0);
-    return text;
+    return shellOutput("printf %s " + storedWord);
 }
 
 class NoEnvironment : public ShellEnvironment {

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <thread>
 
+#include "panel/rules/command_line.h"
+#include "platform/linux/system_services.h"
 #include "support/files.h"
 #include "support/param_name.h"
 #include "support/temp_dir.h"
@@ -32,6 +34,12 @@ using quorel::test::TempDir;
 using quorel::test::waitFor;
 using quorel::test::writeFile;
 using namespace std::chrono_literals;
+
+// The line read as the panel reads it, then launched.
+Launch launchLine(const std::string& line, const std::string& folder) {
+    ProcessEnvironment environment;
+    return launchDetached(readCommandLine(line, environment), folder);
+}
 
 bool hasChildren() { return ::waitpid(-1, nullptr, WNOHANG) != -1 || errno != ECHILD; }
 
@@ -106,7 +114,7 @@ protected:
     // Launches the line to start in the folder (the test's own by default),
     // keeping what the launcher hands back; the code.
     int launch(const std::string& line, std::string folder = {}) {
-        Launch launched = launchDetached(line, folder.empty() ? dir_.path() : folder);
+        Launch launched = launchLine(line, folder.empty() ? dir_.path() : folder);
         const int code = launched.code;
         if (code == kLaunchStarted) launches_.push_back(std::move(launched));
         EXPECT_TRUE(code == kLaunchStarted || launched.pid < 0) << "a process of a failed start";
@@ -147,7 +155,9 @@ protected:
 
 TEST_F(Launcher, RunsAPlainLineDirectlyInItsStartFolder) {
     EXPECT_EQ(launch("touch started \"with blank\" it\\'s 'a b'"), kLaunchStarted);
-    for (const char* name : {"started", "with blank", "it's", "a b"}) {
+    // Tabs separate words as blanks do: the program is touch.
+    EXPECT_EQ(launch("touch\ttabbed\t'a\tb'"), kLaunchStarted);
+    for (const char* name : {"started", "with blank", "it's", "a b", "tabbed", "a\tb"}) {
         EXPECT_TRUE(waitFor([&] { return test::exists(dir_.file(name)); })) << name;
     }
 }
@@ -196,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, LauncherRefuses,
     testing::Values(
         RefusalCase{"", kLaunchFileNotFound}, RefusalCase{"    ", kLaunchFileNotFound},
+        RefusalCase{"\t \t", kLaunchFileNotFound},
         RefusalCase{"no-such-program-of-quorel ran", kLaunchFileNotFound},
         RefusalCase{"EXITQUOREL", kLaunchFileNotFound},
         RefusalCase{"/no/such/dir/prog ran", kLaunchFileNotFound},
@@ -218,7 +229,7 @@ TEST_F(Launcher, ALineNotStartedSaysWhyNamingTheProgramAsTheLineNamesIt) {
           std::pair{"./plain", "./plain cannot be run: Permission denied"},
           std::pair{"./garbage x", "./garbage cannot be run: Exec format error"},
           std::pair{"touch \"ran", "The command line has an unbalanced quote"}}) {
-        EXPECT_EQ(launchDetached(line, dir_.path()).reason, reason) << line;
+        EXPECT_EQ(launchLine(line, dir_.path()).reason, reason) << line;
     }
 }
 

@@ -82,8 +82,8 @@ class CommandCompletion : public FormFixture {
 protected:
     CommandCompletion() {
         platform.inputDialogs = &real;
-        platform.launcher = [this](const std::string& line, const std::string& folder) {
-            os::Launch launch = os::launchDetached(line, folder);
+        platform.launcher = [this](const CommandReading& command, const std::string& folder) {
+            os::Launch launch = os::launchDetached(command, folder);
             if (launch.exitWatch.get() >= 0) children_.watch(std::move(launch.exitWatch));
             return LaunchResult{launch.code, launch.reason};
         };

@@ -55,8 +55,8 @@ protected:
         ::setenv("HOME", home_.path().c_str(), 1);
         ::setenv("PATH", (home_.file("pbin") + ":" + savedPath_).c_str(), 1);
         platform.home = home_.path();
-        platform.launcher = [this](const std::string& line, const std::string& folder) {
-            os::Launch launch = os::launchDetached(line, folder);
+        platform.launcher = [this](const CommandReading& command, const std::string& folder) {
+            os::Launch launch = os::launchDetached(command, folder);
             if (launch.exitWatch.get() >= 0) children_.watch(std::move(launch.exitWatch));
             return LaunchResult{launch.code, launch.reason};
         };
@@ -201,6 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"RelativeFromTheHomeFolder", "tools/t4", "", "", "tools/t4", "tools", {}},
         LineCase{
             "RelativeInAShellLine", "tools/t4 a >/dev/null", "", "", "tools/t4", "tools", {"a"}},
+        LineCase{
+            "TabsSeparateWords", "tools/t4\ta\t'b\tc'", "", "", "tools/t4", "tools", {"a", "b\tc"}},
+        LineCase{"TabsInAShellLine", "tools/t4\ta\t>/dev/null", "", "", "tools/t4", "tools", {"a"}},
         LineCase{
             "OnThePathStartsAtHome", "quorel-on-path b", "", "", "pbin/quorel-on-path", "", {"b"}},
         LineCase{"ShellLineInItsProgramsFolder",

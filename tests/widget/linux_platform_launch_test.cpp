@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "panel/rules/command_line.h"
 #include "platform/qt/linux_platform.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -31,7 +32,7 @@ std::vector<pid_t> children() {
 TEST(LinuxPlatformLaunch, AStartedProgramIsReapedByTheEventLoopOnceItEnds) {
     ASSERT_EQ(children(), std::vector<pid_t>{});
     LinuxPlatform platform;
-    ASSERT_TRUE(platform.winExec("sleep 0.3", SW_SHOW, "/").started());
+    ASSERT_TRUE(platform.winExec(readCommandLine("sleep 0.3", platform), SW_SHOW, "/").started());
     ASSERT_EQ(children().size(), 1u) << "the program is the launcher's child while it runs";
     EXPECT_TRUE(QTest::qWaitFor([] { return children().empty(); }, 5000))
         << "a child is left, zombie or not";
@@ -47,7 +48,9 @@ TEST(LinuxPlatformLaunch, TheProgramStartsInItsFolderAndTheLauncherStaysInItsOwn
     platform.checkDirectory(folder);
     ASSERT_TRUE(
         platform
-            .winExec("sh -c 'pwd > ../where.part && mv ../where.part ../where'", SW_SHOW, folder)
+            .winExec(readCommandLine("sh -c 'pwd > ../where.part && mv ../where.part ../where'",
+                                     platform),
+                     SW_SHOW, folder)
             .started());
     EXPECT_TRUE(waitFor([&] { return exists(programs.file("where")); }));
     EXPECT_EQ(readFile(programs.file("where")), folder + "\n");

@@ -82,6 +82,10 @@ TEST_P(RunCommandLaunches, RunsTheFinalLineInItsDirectoryAndRecordsIt) {
     EXPECT_TRUE(platform.failures.empty()) << platform.failures.front();
     ASSERT_EQ(platform.launches.size(), 1u);
     EXPECT_EQ(platform.launches[0].commandLine, d(c.launched));
+    // The launcher is handed the reading of the line it runs, not of the entry's.
+    const CommandReading& reading = platform.launches[0].reading;
+    EXPECT_EQ(reading.line, d(c.launched));
+    EXPECT_EQ(reading.words, splitCommandWords(d(c.launched)).value_or(std::vector<std::string>{}));
     EXPECT_EQ(platform.launches[0].startFolder, d(c.directory));
     char cwd[PATH_MAX];
     EXPECT_STREQ(::getcwd(cwd, sizeof cwd), dir.path().c_str())
@@ -119,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"AssociationOfAQuotedDocument", "\"%D/my bin/a b.pdf\" -p", "",
                    "[EXTENSIONS]\r\npdf=xdg-open\r\n", "xdg-open \"%D/my bin/a b.pdf\" -p",
                    "%D/my bin", 0},
+        LaunchCase{"AssociationOfADocumentBeforeATab", "notes.txt\t-p", "",
+                   "[extensions]\r\ntxt=notepad.exe\r\n", "notepad.exe notes.txt\t-p", "%D", 0},
         LaunchCase{"AssociationOfACaretAlone", "x.odd", "", "[EXTENSIONS]\r\nodd=^\r\n", "^ x.odd",
                    "%D", 0},
         LaunchCase{"DotAloneHasNoAssociation", "LETTER.", "", "[EXTENSIONS]\r\n=oops\r\n",

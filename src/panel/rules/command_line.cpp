@@ -23,15 +23,28 @@ bool isEditCommand(const std::string& command) { return startsWithSpecial(comman
 
 bool isExitCommand(const std::string& command) { return startsWithSpecial(command, "EXITQUOREL"); }
 
-ProgramPart programPart(const std::string& command, ShellEnvironment& environment) {
+CommandReading readCommandLine(const std::string& command, ShellEnvironment& environment) {
+    CommandReading reading;
+    reading.line = command;
     const CommandWords words = readCommandWords(command);
-    if (words.fault) return {{}, words.fault};
-    const CommandWord* program = programWord(words);
-    if (program == nullptr) return {};
-    WordExpansion expanded = expandWord(*program, environment);
-    if (expanded.fault) return {{}, expanded.fault};
-    if (expanded.fields.empty()) return {};
-    return {std::move(expanded.fields.front()), std::nullopt};
+    if (words.fault) {
+        reading.fault = words.fault;
+        return reading;
+    }
+    if (const CommandWord* program = programWord(words)) {
+        WordExpansion expanded = expandWord(*program, environment);
+        if (expanded.fault) {
+            reading.fault = expanded.fault;
+            return reading;
+        }
+        reading.program = std::move(expanded.fields);
+        reading.programBegin = program->begin;
+        reading.programEnd = program->end;
+    }
+    reading.words.reserve(words.words.size());
+    for (const CommandWord& word : words.words) reading.words.push_back(word.text);
+    reading.shell = hasShellSyntax(command);
+    return reading;
 }
 
 std::string workingDirectoryFor(const std::string& programPart, const std::string& home) {

@@ -5,9 +5,9 @@
 // platform/command_words.h; '/' is the only path separator. Relative paths
 // are taken from the user's home folder, where programs start.
 
-#include <optional>
 #include <string>
 
+#include "platform/command_reading.h"
 #include "platform/command_words.h"
 
 namespace quorel {
@@ -22,18 +22,13 @@ bool isEditCommand(const std::string& command);
 // The same for "EXITQUOREL".
 bool isExitCommand(const std::string& command);
 
-struct ProgramPart {
-    // The program the line names, expanded; empty when it names none.
-    std::string path;
-    // Why the line cannot be read (then nothing may run).
-    std::optional<std::string> fault;
-};
-
-// The program part: the word that names the line's program (its first word,
-// assignments before it skipped), with its leading ~ and its variables
-// expanded as the shell expands them. A line with shell syntax is read the
-// same way: `prog; other` names prog.
-ProgramPart programPart(const std::string& command, ShellEnvironment& environment);
+// The line read once by the word rules, for every step that runs it: its
+// words; the program part, the word that names its program (its first word,
+// assignments before it skipped) with its leading ~ and its variables
+// expanded as the shell expands them; whether the shell runs it; or why it
+// cannot be read. A line with shell syntax is read the same way: `prog;
+// other` names prog.
+CommandReading readCommandLine(const std::string& command, ShellEnvironment& environment);
 
 // The folder a program part starts in: its characters up to and including
 // its last '/', then "."; taken from `home` when relative; `home` itself when

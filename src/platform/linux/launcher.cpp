@@ -60,20 +60,15 @@ bool isRelativeWithFolder(const std::string& path) {
 
 // A shell line whose program is a relative path with a folder (tools/run)
 // gets that path taken from the home folder, as written out in quotes, since
-// the shell runs in the program's own folder. Nothing when the program's
-// word cannot be read.
-std::optional<std::string> shellLineFromHome(const std::string& line, const CommandWords& words,
-                                             ShellEnvironment& environment) {
-    const CommandWord* program = programWord(words);
-    if (program == nullptr) return line;
-    const WordExpansion expanded = expandWord(*program, environment);
-    if (expanded.fault) return std::nullopt;
-    if (expanded.fields.empty() || !isRelativeWithFolder(expanded.fields.front())) return line;
-    std::string written =
-        quotedForCommandLine(environment.homeDirectory() + "/" + expanded.fields.front());
-    for (std::size_t i = 1; i < expanded.fields.size(); ++i)
-        written += " " + quotedForCommandLine(expanded.fields[i]);
-    return line.substr(0, program->begin) + written + line.substr(program->end);
+// the shell runs in the program's own folder.
+std::string shellLineFromHome(const CommandReading& command, ShellEnvironment& environment) {
+    const std::vector<std::string>& program = command.program;
+    if (program.empty() || !isRelativeWithFolder(program.front())) return command.line;
+    std::string written = quotedForCommandLine(environment.homeDirectory() + "/" + program.front());
+    for (std::size_t i = 1; i < program.size(); ++i)
+        written += " " + quotedForCommandLine(program[i]);
+    return command.line.substr(0, command.programBegin) + written +
+           command.line.substr(command.programEnd);
 }
 
 // The attributes and file actions of one spawn, freed with it.
@@ -187,22 +182,19 @@ int launchCodeForErrno(int errnoValue) {
     }
 }
 
-Launch launchDetached(const std::string& commandLine, const std::string& startFolder) {
-    if (commandLine.find_first_not_of(' ') == std::string::npos)
+Launch launchDetached(const CommandReading& command, const std::string& startFolder) {
+    // A line that cannot be read is not started at all.
+    if (command.fault) return Launch{kLaunchBadFormat, *command.fault};
+    if (!command.shell && command.words.empty())
         return Launch{kLaunchFileNotFound, "the command line names no program"};
-    // Read by the word rules; a line that cannot be read is not started at all.
-    const CommandWords words = readCommandWords(commandLine);
-    if (words.fault) return Launch{kLaunchBadFormat, *words.fault};
     ProcessEnvironment environment;
     ExecImage image;
-    if (hasShellSyntax(commandLine)) {
-        std::optional<std::string> line = shellLineFromHome(commandLine, words, environment);
-        if (!line) return Launch{kLaunchBadFormat, "the program part of the line cannot be read"};
+    if (command.shell) {
         image.program = "/bin/sh";
         image.name = image.program;
-        image.words = {"sh", "-c", std::move(*line)};
+        image.words = {"sh", "-c", shellLineFromHome(command, environment)};
     } else {
-        for (const CommandWord& word : words.words) image.words.push_back(word.text);
+        image.words = command.words;
         // Relative paths start from the home folder, not from the program's own.
         image.program = image.words.front();
         image.name = image.program;

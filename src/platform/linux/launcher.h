@@ -2,14 +2,15 @@
 // Starting a command line as a program of its own, detached from the
 // launcher, with the result codes of the old launch API.
 //
-// A line is read by the word rules (platform/command_words.h). A line without
-// shell syntax is split into words and executed directly, its program looked
-// up on PATH when the name holds no '/'; a line with shell syntax runs
-// through /bin/sh -c. A relative program path with a folder (tools/run) is
-// taken from the home folder. The program gets its own session, /dev/null as
-// standard input, the launcher's standard output and error and no other
-// descriptor, its start folder as its current directory (entered in the
-// program alone), the launcher's environment with PWD naming that folder, default signal
+// A line comes read by the word rules (platform/command_reading.h) and is
+// started as it was read, not read again. A line without shell syntax is
+// executed directly as its words, its program looked up on PATH when the
+// name holds no '/'; a line with shell syntax runs through /bin/sh -c. A
+// relative program path with a folder (tools/run) is taken from the home
+// folder. The program gets its own session, /dev/null as standard input, the
+// launcher's standard output and error and no other descriptor, its start
+// folder as its current directory (entered in the program alone), the
+// launcher's environment with PWD naming that folder, default signal
 // dispositions and an empty signal mask (glibc's posix_spawn does each).
 // It is the launcher's child until it ends: its exit watch (a pidfd) becomes
 // readable then, and reapEnded() takes it, so it leaves no zombie; it keeps
@@ -19,6 +20,7 @@
 
 #include <string>
 
+#include "platform/command_reading.h"
 #include "platform/descriptor.h"
 
 namespace quorel::os {
@@ -48,11 +50,11 @@ struct Launch {
 // Starts the line; the code is kLaunchStarted once the program's image is
 // running (for a shell line: once the shell is), else one of the codes
 // above. An empty or all-blank line is not started (kLaunchFileNotFound),
-// nor is a line holding a NUL byte, an unbalanced quote or a trailing lone
-// backslash, or whose program's name would need a command run to be read
-// (kLaunchBadFormat).
+// nor is one that cannot be read: a NUL byte, an unbalanced quote or a
+// trailing lone backslash, a program's name that would need a command run
+// to be read (kLaunchBadFormat, the reading's fault as the reason).
 // The folder must be one a program can enter (os::checkDirectory).
-Launch launchDetached(const std::string& commandLine, const std::string& startFolder);
+Launch launchDetached(const CommandReading& command, const std::string& startFolder);
 
 // Takes the ended program of an exit watch out of the process table: true
 // once it has ended (it is then gone), false while it still runs.

@@ -56,13 +56,13 @@ bool LinuxPlatform::fileExists(const std::string& name) { return os::fileExists(
 std::string LinuxPlatform::programPath() { return os::programPath(); }
 std::string LinuxPlatform::autostartDirectory() { return os::autostartDirectory(); }
 
-LaunchResult LinuxPlatform::winExec(const std::string& commandLine, int /*showCommand*/,
+LaunchResult LinuxPlatform::winExec(const CommandReading& command, int /*showCommand*/,
                                     const std::string& startFolder) {
-    os::Launch launch = os::launchDetached(commandLine, startFolder);
+    os::Launch launch = os::launchDetached(command, startFolder);
     if (launch.exitWatch.get() >= 0) {
         children_.watch(std::move(launch.exitWatch));
     } else if (launch.code > 31) {
-        writeLog("quorel: the program of \"" + commandLine + "\" (process " +
+        writeLog("quorel: the program of \"" + command.line + "\" (process " +
                  std::to_string(launch.pid) + ") cannot be watched: " +
                  std::strerror(launch.watchError) + "; it stays a zombie once it ends");
     }

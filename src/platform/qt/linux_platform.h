@@ -30,7 +30,7 @@ public:
     bool fileExists(const std::string& name) override;
     std::string programPath() override;
     std::string autostartDirectory() override;
-    LaunchResult winExec(const std::string& commandLine, int showCommand,
+    LaunchResult winExec(const CommandReading& command, int showCommand,
                          const std::string& startFolder) override;
     void writeLog(const std::string& line) override;
     void notify(const std::string& summary, const std::string& body) override;
