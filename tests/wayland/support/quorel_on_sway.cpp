@@ -12,13 +12,19 @@ namespace fs = std::filesystem;
 
 namespace {}  // namespace
 
-QuorelOnSway::QuorelOnSway(SwaySession& sway, const std::string& quorelIni) : sway_(sway) {
+QuorelOnSway::QuorelOnSway(SwaySession& sway, const std::string& quorelIni,
+                           const std::vector<std::string>& variables)
+    : sway_(sway) {
     home_ = sway.makeUserFolder("quorel-home");
     fs::create_directories(home_ + "/.config/quorel");
     std::ofstream(home_ + "/.config/quorel/QUOREL.INI", std::ios::binary) << quorelIni;
     sway.giveToUser(home_);
     log_ = sway.makeUserFolder("quorel-log") + "/quorel.log";
-    process_ = std::make_unique<Child>(sway.startClient({sway.quorelBinary()}, home_, log_));
+    std::vector<std::string> argv;
+    if (!variables.empty()) argv.push_back("env");
+    argv.insert(argv.end(), variables.begin(), variables.end());
+    argv.push_back(sway.quorelBinary());
+    process_ = std::make_unique<Child>(sway.startClient(argv, home_, log_));
 }
 
 QuorelOnSway::~QuorelOnSway() {
