@@ -1,6 +1,6 @@
 #pragma once
 // The program's command line:
-//   quorel              start the launcher (once per user and display)
+//   quorel              start the launcher (once per user and session)
 //   quorel --menu N     drop menu N (1 to 3) in the running launcher
 //   quorel --quit       end the running launcher
 //   quorel --help, --version

@@ -36,7 +36,7 @@ std::optional<std::string_view> optionName(std::string_view word) {
 
 std::optional<os::InstancePaths> instanceChannelPaths(std::string& why) {
     try {
-        return os::instancePaths(os::runtimeDirectory(), os::displayName());
+        return os::instancePaths(os::runtimeDirectory(), os::sessionName());
     } catch (const std::exception& failure) {
         why = failure.what();
         return std::nullopt;
@@ -77,7 +77,7 @@ int askInstance(const os::Request& request) {
     std::string why;
     const std::optional<os::InstancePaths> paths = instanceChannelPaths(why);
     if (!paths) return reportOnStandardError(why, 1);
-    const std::string display = os::displayName();
+    const std::string display = os::sessionName();
     const SendResult result = sendWithinBound(*paths, request, false);
     switch (result.kind) {
         case SendResult::Kind::Answered:

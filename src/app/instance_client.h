@@ -20,14 +20,14 @@ namespace quorel {
 // read, help and version among them.
 std::optional<os::Request> clientRequest(int argc, const char* const* argv);
 
-// Sends the request to the instance of this user and display and reports as
+// Sends the request to the instance of this user and session and reports as
 // the command line's options say: nothing on success (status 0); on standard
 // error why not, with status 1 (no instance, busy, no answer, not this
 // user's socket).
 int askInstance(const os::Request& request);
 
 // What both sides of a start use.
-// The lock's and the socket's paths of this user and display, or nothing
+// The lock's and the socket's paths of this user and session, or nothing
 // with `why` set.
 std::optional<os::InstancePaths> instanceChannelPaths(std::string& why);
 // Writes "quorel: <message>" on standard error and returns `status`.

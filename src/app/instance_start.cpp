@@ -48,7 +48,7 @@ InstanceClaim claimInstance() {
         claim.exitCode = reportOnStandardError(why, 1);
         return claim;
     }
-    const std::string display = os::displayName();
+    const std::string display = os::sessionName();
     try {
         claim.lock = os::InstanceLock::tryAcquire(paths->lock);
         if (claim.lock) {

@@ -1,5 +1,5 @@
 #pragma once
-// The launcher runs once per user and display. At start it either becomes
+// The launcher runs once per user and session. At start it either becomes
 // the instance (it holds the lock and listens on the socket for the whole
 // run) or finds the running one and ends; --menu and --quit go to the
 // running one and never start it. See platform/linux/instance_channel.h.

@@ -1,5 +1,5 @@
 // Quorel: the resident program's start. Its command line and its one
-// instance per user and display, the title, the three forms in their order,
+// instance per user and session, the title, the three forms in their order,
 // then the event loop. The command line's front (app/front_main.cpp) starts
 // it when the line is not one the front sends itself, with the front's path
 // as argv[0].

@@ -1,6 +1,7 @@
-// The program runs once per user and display and is driven from outside:
+// The program runs once per user and session and is driven from outside:
 // a second start, --menu and --quit, --help and --version, refused lines,
-// a socket left by a killed instance, and sockets and clients of another user.
+// a socket left by a killed instance, sockets and clients of another user,
+// and a Wayland compositor beside the X server, as GNOME's, or one gone.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include "e2e/support/e2e.h"
 #include "e2e/support/session_test.h"
 #include "support/files.h"
+#include "support/param_name.h"
 
 namespace quorel::e2e {
 namespace {
@@ -103,6 +105,81 @@ TEST_F(OneInstance, TwoStartsAtTheSameMomentGiveOneInstance) {
     // The test's own check at the end wants the program it started alive.
     if (!quorel_->running()) quorel_.reset();
 }
+
+// --- the session: a Wayland compositor beside the X server -----------------
+
+// A compositor the program does not run on (it offers no shell of ordinary
+// windows, as GNOME's mutter offers no layer shell), listening in the
+// session's runtime folder: the program runs on the X server beside it, as
+// through mutter's XWayland, where every program has both variables.
+TEST_F(OneInstance, BesideACompositorItDoesNotRunOnItIsFoundByCallersWithBothVariables) {
+    const std::string name = "wayland-beside";
+    Child compositor(
+        ChildOptions{.argv = {QUOREL_BARE_COMPOSITOR, name},
+                     .environment = Environment().set("XDG_RUNTIME_DIR", x().runtimeDirectory()),
+                     .logFile = {},
+                     .workDirectory = {},
+                     .inheritFd = -1});
+    ASSERT_TRUE(waitFor([&] { return test::exists(x().runtimeDirectory() + "/" + name); }))
+        << "the compositor did not listen";
+    quorel_ = std::make_unique<QuorelProcess>(
+        x(), QuorelOptions().withQuorelIni(kMenus).withVariable("WAYLAND_DISPLAY", name));
+    ASSERT_TRUE(quorel_->waitForStrip()) << "no strip on the X server\n" << quorel_->log();
+    EXPECT_TRUE(test::exists(x().runtimeDirectory() + "/quorel-" + name + ".socket"));
+
+    const auto menu = quorel_->command({"--menu", "1"});
+    EXPECT_TRUE(menu.status.exitedWith(0)) << described(menu);
+    EXPECT_TRUE(waitFor([&] { return panelRestsAt(kMenu1ByKey); })) << panelState(x());
+    key(x(), "Escape");
+    EXPECT_TRUE(waitFor([&] { return panelHidden(); })) << panelState(x());
+
+    const auto second = quorel_->command({});
+    EXPECT_TRUE(second.status.exitedWith(0)) << described(second);
+    EXPECT_NE(second.errors.find("already running"), std::string::npos) << described(second);
+    EXPECT_EQ(strips(), 1u);
+}
+
+// WAYLAND_DISPLAY naming a compositor that is gone beside a good DISPLAY:
+// the program runs on the X server, says at most one line about it, and is
+// the X display's, so a binding of an X11 desktop, DISPLAY alone, finds it.
+struct GoneCompositor {
+    const char* rule;
+    bool socketLeft;  // the compositor died and left its socket file
+};
+
+void PrintTo(const GoneCompositor& c, std::ostream* out) { *out << c.rule; }
+
+class BesideAGoneCompositor : public OneInstance,
+                              public ::testing::WithParamInterface<GoneCompositor> {};
+
+TEST_P(BesideAGoneCompositor, TheProgramIsTheXDisplaysAndABindingWithDisplayAloneFindsIt) {
+    const std::string name = "wayland-gone";
+    if (GetParam().socketLeft) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = x().runtimeDirectory() + "/" + name;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    quorel_ = std::make_unique<QuorelProcess>(
+        x(), QuorelOptions().withQuorelIni(kMenus).withVariable("WAYLAND_DISPLAY", name));
+    ASSERT_TRUE(quorel_->waitForStrip()) << "no strip on the X server\n" << quorel_->log();
+    EXPECT_LE(lineCount(quorel_->log()), 1u) << quorel_->log();
+    EXPECT_TRUE(test::exists(quorel_->socketPath()));
+
+    Environment binding = quorel_->environment();
+    binding.unset("WAYLAND_DISPLAY");
+    const auto menu = run({QUOREL_BINARY, "--menu", "1"}, binding, 10s);
+    EXPECT_TRUE(menu.status.exitedWith(0)) << described(menu);
+    EXPECT_TRUE(waitFor([&] { return panelRestsAt(kMenu1ByKey); })) << panelState(x());
+}
+
+INSTANTIATE_TEST_SUITE_P(, BesideAGoneCompositor,
+                         ::testing::Values(GoneCompositor{"its socket left behind", true},
+                                           GoneCompositor{"nothing at its name", false}),
+                         [](const auto& row) { return test::paramName(row.param.rule); });
 
 // --- --menu and --quit ------------------------------------------------------
 

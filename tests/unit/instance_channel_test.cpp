@@ -1,6 +1,6 @@
-// The channel's pieces without a display: the names of the socket and the
-// lock, the lock's exclusion, a stale socket taken over, sockets that are
-// not the user's, and the request lines.
+// The channel's pieces without a display: the session that names the
+// instance, the names of the socket and the lock, the lock's exclusion, a stale socket taken over,
+// sockets that are not the user's, and the request lines.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/linux/instance_channel.h"
 #include "support/files.h"
@@ -46,6 +48,95 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{"../../etc/x", "quorel-.._.._etc_x.socket"},
                       DisplayCase{"/tmp/.X11-unix/X0", "quorel-_tmp_.X11-unix_X0.socket"}),
     [](const auto& row) { return test::paramName(row.param.display, true); });
+
+// A socket file as a killed instance leaves it: bound, never unlinked.
+void leaveSocketFile(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+// In the values "$RUN" is a runtime folder holding "wayland-1", where a
+// compositor listens, "wayland-dead", the socket of one that died, and
+// "wayland-file", a file; "$OTHER" another folder where "wayland-9" listens.
+struct SessionCase {
+    const char* rule;
+    std::optional<std::string> waylandDisplay;
+    std::optional<std::string> display;
+    std::optional<std::string> runtimeDirectory;
+    std::string session;
+};
+
+void PrintTo(const SessionCase& c, std::ostream* out) { *out << c.rule; }
+
+class SessionNames : public ::testing::TestWithParam<SessionCase> {
+protected:
+    void SetUp() override {
+        for (const std::string& path : {runtime_.file("wayland-1"), other_.file("wayland-9")}) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+            ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            ASSERT_EQ(::listen(fd, 4), 0);
+            listening_.push_back(fd);
+        }
+        ASSERT_NO_FATAL_FAILURE(leaveSocketFile(runtime_.file("wayland-dead")));
+        test::writeFile(runtime_.file("wayland-file"), "");
+    }
+    void TearDown() override {
+        for (const int fd : listening_) ::close(fd);
+    }
+    std::optional<std::string> placed(const std::optional<std::string>& value) const {
+        if (!value) return value;
+        std::string text = *value;
+        for (const auto& [mark, folder] : {std::pair{std::string("$RUN"), runtime_.path()},
+                                           std::pair{std::string("$OTHER"), other_.path()}}) {
+            if (const auto at = text.find(mark); at != std::string::npos)
+                text.replace(at, mark.size(), folder);
+        }
+        return text;
+    }
+    TempDir runtime_;
+    TempDir other_;
+    std::vector<int> listening_;
+};
+
+TEST_P(SessionNames, AListeningCompositorNamesTheSessionElseTheXDisplay) {
+    const SessionCase& c = GetParam();
+    const SessionVariables variables{placed(c.waylandDisplay), placed(c.display),
+                                     placed(c.runtimeDirectory)};
+    EXPECT_EQ(sessionName(variables), *placed(c.session));
+}
+
+const std::optional<std::string> kUnset;
+
+INSTANTIATE_TEST_SUITE_P(
+    , SessionNames,
+    ::testing::Values(
+        // sway as it ships and mutter: their XWayland's DISPLAY beside the compositor.
+        SessionCase{"a listening compositor beside DISPLAY", "wayland-1", ":0", "$RUN",
+                    "wayland-1"},
+        SessionCase{"the same compositor without DISPLAY", "wayland-1", kUnset, "$RUN",
+                    "wayland-1"},
+        SessionCase{"the compositor by its path in the runtime folder", "$RUN/wayland-1", ":0",
+                    "$RUN", "wayland-1"},
+        SessionCase{"the compositor by its path, the folder with a closing slash", "$RUN/wayland-1",
+                    kUnset, "$RUN/", "wayland-1"},
+        SessionCase{"a compositor by its path elsewhere", "$OTHER/wayland-9", ":0", "$RUN",
+                    "$OTHER/wayland-9"},
+        SessionCase{"X11 alone", kUnset, ":0", "$RUN", ":0"},
+        SessionCase{"an empty WAYLAND_DISPLAY", "", ":1", "$RUN", ":1"},
+        SessionCase{"the socket of a compositor that died", "wayland-dead", ":0", "$RUN", ":0"},
+        SessionCase{"a file that is no socket", "wayland-file", ":0", "$RUN", ":0"},
+        SessionCase{"a name where nothing is", "wayland-none", ":0", "$RUN", ":0"},
+        SessionCase{"a name without a runtime folder is nowhere", "wayland-1", ":0", kUnset, ":0"},
+        SessionCase{"a compositor gone and no DISPLAY", "wayland-dead", kUnset, "$RUN", "none"},
+        SessionCase{"neither", kUnset, kUnset, "$RUN", "none"}),
+    [](const auto& row) { return test::paramName(row.param.rule); });
 
 struct LineCase {
     const char* line;
@@ -98,16 +189,6 @@ TEST(InstanceLockTest, ASymlinkInTheLocksPlaceIsRefused) {
     ASSERT_EQ(::symlink(target.c_str(), dir.file("quorel-x.lock").c_str()), 0);
     EXPECT_THROW(InstanceLock::tryAcquire(dir.file("quorel-x.lock")), std::runtime_error);
     EXPECT_EQ(test::readFile(target), "keep");
-}
-
-// A socket file as a killed instance leaves it: bound, never unlinked.
-void leaveSocketFile(const std::string& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
 }
 
 TEST(ListeningSocketTest, AStaleSocketIsTakenOverAndTheNewOneIsPrivateAndAnswers) {

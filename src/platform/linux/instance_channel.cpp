@@ -72,16 +72,63 @@ std::string runtimeDirectory() {
     return own;
 }
 
-std::string displayName() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && value[0] != '\0') return value;
-    }
-    return "none";
+namespace {
+
+std::optional<std::string> variable(const char* name) {
+    const char* const value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
 }
 
-InstancePaths instancePaths(const std::string& runtimeDirectory, const std::string& display) {
-    std::string tag = display;
+// Something listens on the socket: a connection is made (or waits in a
+// full backlog) and closed at once. A socket file left by a compositor
+// that died refuses.
+bool somethingListens(const std::string& path) {
+    sockaddr_un address{};
+    if (!socketAddress(path, address)) return false;
+    const Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (fd.get() < 0) return false;
+    int connected = 0;
+    do {
+        connected =
+            ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (connected != 0 && errno == EINTR);
+    return connected == 0 || errno == EAGAIN;
+}
+
+}  // namespace
+
+std::string sessionName(const SessionVariables& variables) {
+    const std::string wayland = variables.waylandDisplay.value_or("");
+    std::string runtime = variables.runtimeDirectory.value_or("");
+    while (runtime.size() > 1 && runtime.back() == '/') runtime.pop_back();
+    // Where the Wayland library looks for it: a path as it is, a name in
+    // the runtime folder (none without one).
+    std::string socket;
+    if (wayland.starts_with('/')) {
+        socket = wayland;
+    } else if (!wayland.empty() && runtime.starts_with('/')) {
+        socket = runtime + "/" + wayland;
+    }
+    if (!socket.empty() && somethingListens(socket)) {
+        // The same compositor by its path or by its name is one session.
+        const std::string folder = runtime + "/";
+        if (!runtime.empty() && wayland.starts_with(folder) &&
+            wayland.find('/', folder.size()) == std::string::npos)
+            return wayland.substr(folder.size());
+        return wayland;
+    }
+    const std::string display = variables.display.value_or("");
+    return display.empty() ? "none" : display;
+}
+
+std::string sessionName() {
+    return sessionName(SessionVariables{variable("WAYLAND_DISPLAY"), variable("DISPLAY"),
+                                        variable("XDG_RUNTIME_DIR")});
+}
+
+InstancePaths instancePaths(const std::string& runtimeDirectory, const std::string& session) {
+    std::string tag = session;
     // ":0.0" and ":0" are the same display: drop the screen number.
     if (const auto colon = tag.rfind(':'); colon != std::string::npos) {
         if (const auto dot = tag.find('.', colon); dot != std::string::npos) tag.erase(dot);

@@ -1,10 +1,10 @@
 #pragma once
-// The channel through which the launcher runs once per user and display and
+// The channel through which the launcher runs once per user and session and
 // is driven from outside: a local (Unix) stream socket and a lock file in
 // the user's runtime folder.
 //
 // Calling sequence, for the program's start:
-//   const InstancePaths paths = instancePaths(runtimeDirectory(), displayName());
+//   const InstancePaths paths = instancePaths(runtimeDirectory(), sessionName());
 //   auto lock = InstanceLock::tryAcquire(paths.lock);   // held for the whole run
 //   if (!lock) ... another start holds it: send it "hello" and exit 0
 //   ListeningSocket socket(paths.socket);               // a stale socket is taken over
@@ -32,18 +32,36 @@ namespace quorel::os {
 // Throws when that folder exists but is not this user's private folder.
 std::string runtimeDirectory();
 
-// The display the program will show on: $DISPLAY, else $WAYLAND_DISPLAY,
-// else "none".
-std::string displayName();
+// What names the session, as the environment has it (nothing: unset).
+struct SessionVariables {
+    std::optional<std::string> waylandDisplay;    // WAYLAND_DISPLAY
+    std::optional<std::string> display;           // DISPLAY
+    std::optional<std::string> runtimeDirectory;  // XDG_RUNTIME_DIR
+};
+
+// The session the program shows on, which names its instance: the Wayland
+// compositor when WAYLAND_DISPLAY names a socket that a compositor listens
+// on (its name as given, a path in the runtime folder as the bare name),
+// else DISPLAY, else "none". A compositor is the session whether the
+// program runs on it or on its XWayland (a compositor without the layer
+// shell), and sway and mutter hand their XWayland's DISPLAY to every
+// program they start while a script or a service may lack it: beside a
+// listening compositor DISPLAY says nothing more. Decided from the
+// environment and one connection that is closed at once, without speaking
+// Wayland, so that the front (app/front_main.cpp) finds the instance as
+// the resident program names it.
+std::string sessionName(const SessionVariables& variables);
+// The same, of this process's environment.
+std::string sessionName();
 
 struct InstancePaths {
     std::string socket;
     std::string lock;
 };
-// The socket and lock of one display: "quorel-<display>.socket" and
-// ".lock"; the display's screen number is dropped (":0.0" is ":0") and every
+// The socket and lock of one session: "quorel-<session>.socket" and
+// ".lock"; an X display's screen number is dropped (":0.0" is ":0") and every
 // character that is not a letter, digit, '.', '_' or '-' becomes '_'.
-InstancePaths instancePaths(const std::string& runtimeDirectory, const std::string& display);
+InstancePaths instancePaths(const std::string& runtimeDirectory, const std::string& session);
 
 // An exclusive lock on a file, held while the object lives.
 class InstanceLock {

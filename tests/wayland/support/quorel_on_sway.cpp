@@ -14,14 +14,19 @@ namespace quorel::wayland_test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-QuorelOnSway::QuorelOnSway(SwaySession& sway, const std::string& quorelIni) : sway_(sway) {
+QuorelOnSway::QuorelOnSway(SwaySession& sway, const std::string& quorelIni,
+                           const std::vector<std::string>& variables)
+    : sway_(sway) {
     home_ = sway.makeUserFolder("quorel-home");
     fs::create_directories(home_ + "/.config/quorel");
     std::ofstream(home_ + "/.config/quorel/QUOREL.INI", std::ios::binary) << quorelIni;
     sway.giveToUser(home_);
     log_ = sway.makeUserFolder("quorel-log") + "/quorel.log";
-    process_ = std::make_unique<Child>(
-        sway.startClient({"env", "WAYLAND_DEBUG=client", sway.quorelBinary()}, home_, log_));
+    // The program's Wayland traffic, read by the protocol check.
+    std::vector<std::string> argv = {"env", "WAYLAND_DEBUG=client"};
+    argv.insert(argv.end(), variables.begin(), variables.end());
+    argv.push_back(sway.quorelBinary());
+    process_ = std::make_unique<Child>(sway.startClient(argv, home_, log_));
 }
 
 QuorelOnSway::~QuorelOnSway() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "wayland/support/sway_session.h"
 
@@ -20,7 +21,9 @@ namespace quorel::wayland_test {
 
 class QuorelOnSway {
 public:
-    QuorelOnSway(SwaySession& sway, const std::string& quorelIni);
+    // `variables` ("NAME=value") are set for the program beside the session's.
+    QuorelOnSway(SwaySession& sway, const std::string& quorelIni,
+                 const std::vector<std::string>& variables = {});
     ~QuorelOnSway();
     QuorelOnSway(const QuorelOnSway&) = delete;
     QuorelOnSway& operator=(const QuorelOnSway&) = delete;

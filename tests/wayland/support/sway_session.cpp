@@ -28,7 +28,7 @@ constexpr int kLayoutWidth = 2 * kOutputWidth;
 
 }  // namespace
 
-SwaySession::SwaySession() {
+SwaySession::SwaySession(SwayOptions options) {
     root_ = makeSessionRoot("quorel-sway");
     runtime_ = root_ + "/run";
     home_ = root_ + "/home";
@@ -48,6 +48,8 @@ SwaySession::SwaySession() {
                   "focus_follows_mouse no\n"
                   "output HEADLESS-1 mode 1024x768 position 0 0\n"
                   "output HEADLESS-2 mode 1024x768 position 1024 0\n";
+        // The last word on XWayland is the one sway keeps.
+        if (options.xwayland) config << "xwayland enable\n";
     }
     for (const char* fifo : {"/pointer.in", "/pointer.out"}) {
         if (::mkfifo((root_ + fifo).c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");

@@ -43,9 +43,16 @@ struct LoggedLayerSurface {
     int marginTop = 0, marginRight = 0, marginBottom = 0, marginLeft = 0;
 };
 
+struct SwayOptions {
+    // XWayland as sway ships it: started at the first X client, its DISPLAY
+    // given to every program sway starts (exec, key bindings) beside
+    // WAYLAND_DISPLAY.
+    bool xwayland = false;
+};
+
 class SwaySession {
 public:
-    SwaySession();
+    explicit SwaySession(SwayOptions options = {});
     ~SwaySession();
     SwaySession(const SwaySession&) = delete;
     SwaySession& operator=(const SwaySession&) = delete;
