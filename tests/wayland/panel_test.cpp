@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/files.h"
 #include "support/wait.h"
@@ -173,6 +175,22 @@ protected:
                 walk(child.toObject(), true);
         };
         walk(QJsonDocument::fromJson(QByteArray::fromStdString(tree.output)).object(), false);
+        return found;
+    }
+
+    // The name of what sway's tree has focused (a window's title, or a
+    // workspace's name); empty while a layer surface has the keyboard.
+    std::string focusedInTree() {
+        const e2e::CommandResult tree = sway_->swaymsg({"-t", "get_tree"});
+        if (!tree.ok()) return {};
+        std::string found;
+        const std::function<void(const QJsonObject&)> walk = [&](const QJsonObject& node) {
+            if (node.value("focused").toBool()) found = node.value("name").toString().toStdString();
+            for (const char* children : {"nodes", "floating_nodes"})
+                for (const QJsonValue child : node.value(children).toArray())
+                    walk(child.toObject());
+        };
+        walk(QJsonDocument::fromJson(QByteArray::fromStdString(tree.output)).object());
         return found;
     }
 
@@ -526,6 +544,135 @@ TEST_F(PanelOnSway, ContextMenuAtTheOutputsRightEdgeStaysOnTheOutput) {
     EXPECT_LE(seen.right(), right - 1);
     sway_->key("Escape");
 }
+
+// The window the user worked in before the menu has the keyboard again
+// once the menu's dialogs are answered and Esc sent the panel away: what
+// the user types next reaches it, whatever the dialogs were and however
+// they ended.
+struct DialogAnswer {
+    std::string title;  // of the dialog that asks
+    std::string typed;  // typed into it first
+    std::string key;    // that ends it: Return (OK) or Escape (Cancel)
+};
+struct DialogsCase {
+    const char* name;
+    bool byCommand;                     // the panel dropped by --menu 1, else by a click
+    std::string keyOnPanel;             // pressed on the panel; empty: the context menu's item
+    std::vector<DialogAnswer> answers;  // one a dialog, in order
+    std::string stored;                 // found in QUOREL.INI afterwards; empty: the file unchanged
+    friend void PrintTo(const DialogsCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const std::string kAsk = "Quorel";
+const std::string kPicker = "Program to run";
+const DialogsCase kDialogsCases[] = {
+    {"ChangeOk",
+     false,
+     "equal",
+     {{kAsk, "Changed", "Return"}, {kAsk, "", "Return"}},
+     "\r\nChanged=echo"},
+    {"ChangeCancelled", true, "equal", {{kAsk, "", "Escape"}}, ""},
+    {"AddOk",
+     true,
+     "plus",
+     {{kAsk, "Added", "Return"}, {kAsk, "touch added", "Return"}},
+     "\r\nAdded=touch added\r\n"},
+    {"AddCancelledAtItsCommand",
+     false,
+     "plus",
+     {{kAsk, "Added", "Return"}, {kAsk, "", "Escape"}},
+     ""},
+    {"WorkDirectoryOk", false, "bar", {{kAsk, "/tmp", "Return"}}, "=/tmp\r\n"},
+    {"WorkDirectoryCancelled", true, "bar", {{kAsk, "/tmp", "Escape"}}, ""},
+    {"DeleteOk", false, "minus", {{kAsk, "", "Return"}}, "[MENU1]\r\nSecond="},
+    {"PickerOk",
+     false,
+     "equal",
+     {{kAsk, "", "Return"}, {kAsk, "?", "Return"}, {kPicker, "/usr/bin/true", "Return"}},
+     "\r\nEnv=/usr/bin/true\r\n"},
+    {"PickerCancelled",
+     true,
+     "equal",
+     {{kAsk, "", "Return"}, {kAsk, "?", "Return"}, {kPicker, "", "Escape"}},
+     ""},
+    {"ContextMenuItemOk",
+     false,
+     "",
+     {{kAsk, "FromMenu", "Return"}, {kAsk, "", "Return"}},
+     "\r\nFromMenu=echo"},
+    {"ContextMenuItemCancelled", false, "", {{kAsk, "", "Escape"}}, ""},
+};
+
+class KeyboardAfterDialogsOnSway : public PanelOnSway,
+                                   public ::testing::WithParamInterface<DialogsCase> {
+protected:
+    // Ends the dialog with its key. The picker reads its folder before it
+    // has the keyboard, and its completion list may take the first key:
+    // the key goes again while the picker stays.
+    bool answer(const DialogAnswer& given) {
+        if (!given.typed.empty()) sway_->type(given.typed);
+        sway_->key(given.key);
+        if (given.title != kPicker) return true;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (waitFor([&] { return !dialogInTree(given.title); }, 2s)) return true;
+            sway_->key(given.key);
+        }
+        return false;
+    }
+};
+
+TEST_P(KeyboardAfterDialogsOnSway, TheWindowWorkedInGetsWhatIsTypedAfterEsc) {
+    const DialogsCase& run = GetParam();
+    const std::string before = quorel_->configFile("QUOREL.INI");
+    const QRect output = run.byCommand ? kFirstOutput : kSecondOutput;
+    if (run.byCommand) {
+        ASSERT_NO_FATAL_FAILURE(
+            dropMenuByCommand({1800, 600}, kFirstOutput, QRect(412, 1, 200, kThreeRows)));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
+    }
+    std::map<std::string, int> shown = {{kAsk, dialogsShown(kAsk)}, {kPicker, 0}};
+    if (run.keyOnPanel.empty()) {
+        // "&Change [ = ]", the context menu's first item, right below the pointer.
+        sway_->click(1450, 1 + 6 + 8, "right");
+        QRect seen;
+        ASSERT_TRUE(
+            waitForDifference(before_, kSecondOutput, seen,
+                              [](const QRect& difference) { return difference.right() > 1599; }))
+            << "no context menu beside the panel, saw " << describe(seen);
+        sway_->click(1450 + 20, 1 + 8 + 12, "left");
+    } else {
+        sway_->key(run.keyOnPanel);
+    }
+    for (const DialogAnswer& asked : run.answers) {
+        ASSERT_TRUE(waitForDialog(++shown[asked.title], asked.title))
+            << "no dialog \"" << asked.title << "\" to answer with " << asked.key;
+        ASSERT_TRUE(waitFor([&] { return focusedInTree() == asked.title; }))
+            << "the dialog \"" << asked.title << "\" did not get the keyboard";
+        ASSERT_TRUE(answer(asked)) << "the dialog \"" << asked.title << "\" stayed";
+    }
+    ASSERT_TRUE(waitFor([&] { return !dialogInTree(kAsk) && !dialogInTree(kPicker); }))
+        << "a dialog stayed after its answer";
+    const std::string after = quorel_->configFile("QUOREL.INI");
+    if (run.stored.empty())
+        EXPECT_EQ(after, before) << "a cancelled dialog changed the menu file";
+    else
+        EXPECT_NE(after.find(run.stored), std::string::npos) << after;
+
+    sway_->key("Escape");
+    ASSERT_TRUE(panelGone(output)) << "Esc did not reach the panel after its dialogs";
+    EXPECT_TRUE(waitFor([&] { return otherHasKeyboard(); }))
+        << "the window worked in did not get the keyboard back; sway focuses \"" << focusedInTree()
+        << "\"";
+    sway_->type("z");
+    EXPECT_TRUE(waitFor([&] { return otherHas("key z"); }))
+        << "what the user typed after the menu did not reach the window worked in";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDialog, KeyboardAfterDialogsOnSway, ::testing::ValuesIn(kDialogsCases),
+                         [](const ::testing::TestParamInfo<DialogsCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(PanelOnSway, ClickElsewhereSlidesThePanelAwayAndRunsNothing) {
     ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));

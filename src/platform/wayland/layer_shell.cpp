@@ -175,8 +175,17 @@ protected:
             hideCatchers();
         } else if (event->type() == QEvent::WindowUnblocked) {
             blocked_ = false;
-            surface_.setKeyboard(Keyboard::Exclusive);
-            if (surface_.placed()) showCatchers();
+            // Qt unblocks the panel before the dialog's window is gone. The
+            // panel asks for the keyboard once it is: a dialog that goes
+            // while it has the keyboard hands it to the window the user
+            // worked in (sway), which gets it back when the panel goes; gone
+            // while a layer surface held it, sway would later focus no
+            // window at all.
+            QTimer::singleShot(0, this, [this] {
+                if (blocked_) return;  // the next dialog is already open
+                surface_.setKeyboard(Keyboard::Exclusive);
+                if (surface_.placed()) showCatchers();
+            });
         }
         return false;
     }
