@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,13 +137,23 @@ protected:
         if (!gone) shot("not-gone");
         return gone;
     }
-    int dialogsShown(const std::string& title = "Quorel") const {
-        const std::string log = test::readFile(sway_->logPath());
-        const std::string line = "toplevel title='" + title + "'";
-        int count = 0;
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-            ++count;
-        return count;
+    // How many windows of that title sway's tree has held so far: each
+    // showing of a dialog is a window of its own (sway 1.10 logs a new
+    // window before its title).
+    int dialogsShown(const std::string& title = "Quorel") {
+        const e2e::CommandResult tree = sway_->swaymsg({"-t", "get_tree"});
+        std::set<qint64>& seen = dialogIds_[title];
+        if (!tree.ok()) return static_cast<int>(seen.size());
+        const std::function<void(const QJsonObject&)> walk = [&](const QJsonObject& node) {
+            if (node.value("name").toString().toStdString() == title &&
+                node.value("type").toString() != "workspace")
+                seen.insert(node.value("id").toInteger());
+            for (const char* children : {"nodes", "floating_nodes"})
+                for (const QJsonValue child : node.value(children).toArray())
+                    walk(child.toObject());
+        };
+        walk(QJsonDocument::fromJson(QByteArray::fromStdString(tree.output)).object());
+        return static_cast<int>(seen.size());
     }
     bool waitForDialog(int count, const std::string& title = "Quorel") {
         return waitFor([&] { return dialogsShown(title) >= count; });
@@ -194,6 +205,7 @@ protected:
         return found;
     }
 
+    std::map<std::string, std::set<qint64>> dialogIds_;  // dialogsShown's windows
     std::unique_ptr<SwaySession> sway_;
     std::string otherLog_;
     std::unique_ptr<Child> other_;
@@ -431,10 +443,21 @@ TEST_F(PanelOnSway, PanelKeepsItsPlaceWhileItsDialogIsOpen) {
     QRect seen;
     EXPECT_TRUE(waitForChange(before_, kSecondOutput, QRect(1400, 1, 200, kThreeRows), seen))
         << "the panel left its place while its dialog was open: " << describe(seen);
+    const auto catchers = [&] {
+        const std::vector<LoggedLayerSurface> surfaces = sway_->layerSurfaces();
+        return std::count_if(surfaces.begin(), surfaces.end(), [](const LoggedLayerSurface& s) {
+            return s.nameSpace == "quorel-catcher";
+        });
+    };
+    const auto catchersBefore = catchers();
     sway_->click(dialog->rect.center().x(), dialog->rect.top() + 10, "left");
     sway_->key("Escape");  // the dialog is cancelled; nothing changes
     // Once the dialog has gone from the first output, the panel has the
-    // keyboard again and slides away at Esc.
+    // keyboard again (its click catchers show again) and slides away at
+    // Esc. The pointer leaves the first output only then: a cursor that
+    // the window under it sets after the pointer left stays drawn there.
+    ASSERT_TRUE(waitFor([&] { return !dialogInTree() && catchers() > catchersBefore; }))
+        << "the dialog stayed, or the panel did not take the keyboard back";
     sway_->movePointer(beforePointer_.x(), beforePointer_.y());
     EXPECT_TRUE(waitForChange(before_, kFirstOutput, QRect(), seen))
         << "the dialog stayed: " << describe(seen);
