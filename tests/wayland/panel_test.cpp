@@ -16,9 +16,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/files.h"
 #include "support/wait.h"
@@ -134,13 +137,23 @@ protected:
         if (!gone) shot("not-gone");
         return gone;
     }
-    int dialogsShown(const std::string& title = "Quorel") const {
-        const std::string log = test::readFile(sway_->logPath());
-        const std::string line = "toplevel title='" + title + "'";
-        int count = 0;
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-            ++count;
-        return count;
+    // How many windows of that title sway's tree has held so far: each
+    // showing of a dialog is a window of its own (sway 1.10 logs a new
+    // window before its title).
+    int dialogsShown(const std::string& title = "Quorel") {
+        const e2e::CommandResult tree = sway_->swaymsg({"-t", "get_tree"});
+        std::set<qint64>& seen = dialogIds_[title];
+        if (!tree.ok()) return static_cast<int>(seen.size());
+        const std::function<void(const QJsonObject&)> walk = [&](const QJsonObject& node) {
+            if (node.value("name").toString().toStdString() == title &&
+                node.value("type").toString() != "workspace")
+                seen.insert(node.value("id").toInteger());
+            for (const char* children : {"nodes", "floating_nodes"})
+                for (const QJsonValue child : node.value(children).toArray())
+                    walk(child.toObject());
+        };
+        walk(QJsonDocument::fromJson(QByteArray::fromStdString(tree.output)).object());
+        return static_cast<int>(seen.size());
     }
     bool waitForDialog(int count, const std::string& title = "Quorel") {
         return waitFor([&] { return dialogsShown(title) >= count; });
@@ -176,6 +189,23 @@ protected:
         return found;
     }
 
+    // The name of what sway's tree has focused (a window's title, or a
+    // workspace's name); empty while a layer surface has the keyboard.
+    std::string focusedInTree() {
+        const e2e::CommandResult tree = sway_->swaymsg({"-t", "get_tree"});
+        if (!tree.ok()) return {};
+        std::string found;
+        const std::function<void(const QJsonObject&)> walk = [&](const QJsonObject& node) {
+            if (node.value("focused").toBool()) found = node.value("name").toString().toStdString();
+            for (const char* children : {"nodes", "floating_nodes"})
+                for (const QJsonValue child : node.value(children).toArray())
+                    walk(child.toObject());
+        };
+        walk(QJsonDocument::fromJson(QByteArray::fromStdString(tree.output)).object());
+        return found;
+    }
+
+    std::map<std::string, std::set<qint64>> dialogIds_;  // dialogsShown's windows
     std::unique_ptr<SwaySession> sway_;
     std::string otherLog_;
     std::unique_ptr<Child> other_;
@@ -413,10 +443,21 @@ TEST_F(PanelOnSway, PanelKeepsItsPlaceWhileItsDialogIsOpen) {
     QRect seen;
     EXPECT_TRUE(waitForChange(before_, kSecondOutput, QRect(1400, 1, 200, kThreeRows), seen))
         << "the panel left its place while its dialog was open: " << describe(seen);
+    const auto catchers = [&] {
+        const std::vector<LoggedLayerSurface> surfaces = sway_->layerSurfaces();
+        return std::count_if(surfaces.begin(), surfaces.end(), [](const LoggedLayerSurface& s) {
+            return s.nameSpace == "quorel-catcher";
+        });
+    };
+    const auto catchersBefore = catchers();
     sway_->click(dialog->rect.center().x(), dialog->rect.top() + 10, "left");
     sway_->key("Escape");  // the dialog is cancelled; nothing changes
     // Once the dialog has gone from the first output, the panel has the
-    // keyboard again and slides away at Esc.
+    // keyboard again (its click catchers show again) and slides away at
+    // Esc. The pointer leaves the first output only then: a cursor that
+    // the window under it sets after the pointer left stays drawn there.
+    ASSERT_TRUE(waitFor([&] { return !dialogInTree() && catchers() > catchersBefore; }))
+        << "the dialog stayed, or the panel did not take the keyboard back";
     sway_->movePointer(beforePointer_.x(), beforePointer_.y());
     EXPECT_TRUE(waitForChange(before_, kFirstOutput, QRect(), seen))
         << "the dialog stayed: " << describe(seen);
@@ -526,6 +567,135 @@ TEST_F(PanelOnSway, ContextMenuAtTheOutputsRightEdgeStaysOnTheOutput) {
     EXPECT_LE(seen.right(), right - 1);
     sway_->key("Escape");
 }
+
+// The window the user worked in before the menu has the keyboard again
+// once the menu's dialogs are answered and Esc sent the panel away: what
+// the user types next reaches it, whatever the dialogs were and however
+// they ended.
+struct DialogAnswer {
+    std::string title;  // of the dialog that asks
+    std::string typed;  // typed into it first
+    std::string key;    // that ends it: Return (OK) or Escape (Cancel)
+};
+struct DialogsCase {
+    const char* name;
+    bool byCommand;                     // the panel dropped by --menu 1, else by a click
+    std::string keyOnPanel;             // pressed on the panel; empty: the context menu's item
+    std::vector<DialogAnswer> answers;  // one a dialog, in order
+    std::string stored;                 // found in QUOREL.INI afterwards; empty: the file unchanged
+    friend void PrintTo(const DialogsCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const std::string kAsk = "Quorel";
+const std::string kPicker = "Program to run";
+const DialogsCase kDialogsCases[] = {
+    {"ChangeOk",
+     false,
+     "equal",
+     {{kAsk, "Changed", "Return"}, {kAsk, "", "Return"}},
+     "\r\nChanged=echo"},
+    {"ChangeCancelled", true, "equal", {{kAsk, "", "Escape"}}, ""},
+    {"AddOk",
+     true,
+     "plus",
+     {{kAsk, "Added", "Return"}, {kAsk, "touch added", "Return"}},
+     "\r\nAdded=touch added\r\n"},
+    {"AddCancelledAtItsCommand",
+     false,
+     "plus",
+     {{kAsk, "Added", "Return"}, {kAsk, "", "Escape"}},
+     ""},
+    {"WorkDirectoryOk", false, "bar", {{kAsk, "/tmp", "Return"}}, "=/tmp\r\n"},
+    {"WorkDirectoryCancelled", true, "bar", {{kAsk, "/tmp", "Escape"}}, ""},
+    {"DeleteOk", false, "minus", {{kAsk, "", "Return"}}, "[MENU1]\r\nSecond="},
+    {"PickerOk",
+     false,
+     "equal",
+     {{kAsk, "", "Return"}, {kAsk, "?", "Return"}, {kPicker, "/usr/bin/true", "Return"}},
+     "\r\nEnv=/usr/bin/true\r\n"},
+    {"PickerCancelled",
+     true,
+     "equal",
+     {{kAsk, "", "Return"}, {kAsk, "?", "Return"}, {kPicker, "", "Escape"}},
+     ""},
+    {"ContextMenuItemOk",
+     false,
+     "",
+     {{kAsk, "FromMenu", "Return"}, {kAsk, "", "Return"}},
+     "\r\nFromMenu=echo"},
+    {"ContextMenuItemCancelled", false, "", {{kAsk, "", "Escape"}}, ""},
+};
+
+class KeyboardAfterDialogsOnSway : public PanelOnSway,
+                                   public ::testing::WithParamInterface<DialogsCase> {
+protected:
+    // Ends the dialog with its key. The picker reads its folder before it
+    // has the keyboard, and its completion list may take the first key:
+    // the key goes again while the picker stays.
+    bool answer(const DialogAnswer& given) {
+        if (!given.typed.empty()) sway_->type(given.typed);
+        sway_->key(given.key);
+        if (given.title != kPicker) return true;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (waitFor([&] { return !dialogInTree(given.title); }, 2s)) return true;
+            sway_->key(given.key);
+        }
+        return false;
+    }
+};
+
+TEST_P(KeyboardAfterDialogsOnSway, TheWindowWorkedInGetsWhatIsTypedAfterEsc) {
+    const DialogsCase& run = GetParam();
+    const std::string before = quorel_->configFile("QUOREL.INI");
+    const QRect output = run.byCommand ? kFirstOutput : kSecondOutput;
+    if (run.byCommand) {
+        ASSERT_NO_FATAL_FAILURE(
+            dropMenuByCommand({1800, 600}, kFirstOutput, QRect(412, 1, 200, kThreeRows)));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
+    }
+    std::map<std::string, int> shown = {{kAsk, dialogsShown(kAsk)}, {kPicker, 0}};
+    if (run.keyOnPanel.empty()) {
+        // "&Change [ = ]", the context menu's first item, right below the pointer.
+        sway_->click(1450, 1 + 6 + 8, "right");
+        QRect seen;
+        ASSERT_TRUE(
+            waitForDifference(before_, kSecondOutput, seen,
+                              [](const QRect& difference) { return difference.right() > 1599; }))
+            << "no context menu beside the panel, saw " << describe(seen);
+        sway_->click(1450 + 20, 1 + 8 + 12, "left");
+    } else {
+        sway_->key(run.keyOnPanel);
+    }
+    for (const DialogAnswer& asked : run.answers) {
+        ASSERT_TRUE(waitForDialog(++shown[asked.title], asked.title))
+            << "no dialog \"" << asked.title << "\" to answer with " << asked.key;
+        ASSERT_TRUE(waitFor([&] { return focusedInTree() == asked.title; }))
+            << "the dialog \"" << asked.title << "\" did not get the keyboard";
+        ASSERT_TRUE(answer(asked)) << "the dialog \"" << asked.title << "\" stayed";
+    }
+    ASSERT_TRUE(waitFor([&] { return !dialogInTree(kAsk) && !dialogInTree(kPicker); }))
+        << "a dialog stayed after its answer";
+    const std::string after = quorel_->configFile("QUOREL.INI");
+    if (run.stored.empty())
+        EXPECT_EQ(after, before) << "a cancelled dialog changed the menu file";
+    else
+        EXPECT_NE(after.find(run.stored), std::string::npos) << after;
+
+    sway_->key("Escape");
+    ASSERT_TRUE(panelGone(output)) << "Esc did not reach the panel after its dialogs";
+    EXPECT_TRUE(waitFor([&] { return otherHasKeyboard(); }))
+        << "the window worked in did not get the keyboard back; sway focuses \"" << focusedInTree()
+        << "\"";
+    sway_->type("z");
+    EXPECT_TRUE(waitFor([&] { return otherHas("key z"); }))
+        << "what the user typed after the menu did not reach the window worked in";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDialog, KeyboardAfterDialogsOnSway, ::testing::ValuesIn(kDialogsCases),
+                         [](const ::testing::TestParamInfo<DialogsCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(PanelOnSway, ClickElsewhereSlidesThePanelAwayAndRunsNothing) {
     ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));

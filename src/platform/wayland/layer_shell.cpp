@@ -42,6 +42,12 @@ std::function<void()>& clickedElsewhere() {
 struct StripKeyboard {
     QPointer<LayerSurface> holder;
     QPointer<LayerSurface> afterPanel;
+    // The compositor is still answering what the program just asked (the
+    // edge's keyboard, the panel's and the catchers' going): sway 1.10
+    // moves the keyboard among the program's surfaces meanwhile, which is
+    // no sign of the user.
+    wl_callback* settling = nullptr;
+    bool settleAsked = false;
 };
 
 StripKeyboard& stripKeyboard() {
@@ -49,11 +55,36 @@ StripKeyboard& stripKeyboard() {
     return state;
 }
 
+void settled(void* /*data*/, wl_callback* callback, uint32_t /*serial*/) {
+    wl_callback_destroy(callback);
+    StripKeyboard& state = stripKeyboard();
+    if (state.settling == callback) state.settling = nullptr;
+}
+constexpr wl_callback_listener kSettledListener = {settled};
+
+// Until the compositor has answered every request the program makes up to
+// the next turn of the event loop, a leave of the edge is not the user's.
+void settle() {
+    StripKeyboard& state = stripKeyboard();
+    if (state.settleAsked) return;
+    state.settleAsked = true;
+    QTimer::singleShot(0, [] {
+        StripKeyboard& later = stripKeyboard();
+        later.settleAsked = false;
+        wl_display* const display = globals().display;
+        if (display == nullptr) return;
+        later.settling = wl_display_sync(display);
+        wl_callback_add_listener(later.settling, &kSettledListener, nullptr);
+        wl_display_flush(display);
+    });
+}
+
 void holdKeyboard(LayerSurface& edge) {
     StripKeyboard& state = stripKeyboard();
     if (state.holder != nullptr && state.holder != &edge) state.holder->setKeyboard(Keyboard::None);
     state.holder = &edge;
     edge.setKeyboard(Keyboard::Exclusive);
+    settle();
 }
 
 // The edge that holds the keyboard no longer asks for it, from the event
@@ -74,6 +105,7 @@ void letGo(QPointer<LayerSurface>& holder) {
 void keyboardLeft(wl_surface* surface) {
     StripKeyboard& state = stripKeyboard();
     if (state.holder == nullptr || state.holder->surface() != surface) return;
+    if (state.settleAsked || state.settling != nullptr) return;
     letGo(state.holder);
 }
 
@@ -175,8 +207,17 @@ protected:
             hideCatchers();
         } else if (event->type() == QEvent::WindowUnblocked) {
             blocked_ = false;
-            surface_.setKeyboard(Keyboard::Exclusive);
-            if (surface_.placed()) showCatchers();
+            // Qt unblocks the panel before the dialog's window is gone. The
+            // panel asks for the keyboard once it is: a dialog that goes
+            // while it has the keyboard hands it to the window the user
+            // worked in (sway), which gets it back when the panel goes; gone
+            // while a layer surface held it, sway would later focus no
+            // window at all.
+            QTimer::singleShot(0, this, [this] {
+                if (blocked_) return;  // the next dialog is already open
+                surface_.setKeyboard(Keyboard::Exclusive);
+                if (surface_.placed()) showCatchers();
+            });
         }
         return false;
     }

@@ -42,9 +42,9 @@ SwaySession::SwaySession(SwayOptions options) {
     {
         std::ofstream config(root_ + "/sway.conf");
         // No title bars and no focus that follows the pointer: what the
-        // pictures show changes only where the program draws.
-        config << "xwayland disable\n"
-                  "default_border none\n"
+        // pictures show changes only where the program draws. XWayland
+        // stays on, as sway ships.
+        config << "default_border none\n"
                   "focus_follows_mouse no\n"
                   "output HEADLESS-1 mode 1024x768 position 0 0\n"
                   "output HEADLESS-2 mode 1024x768 position 1024 0\n";
@@ -114,6 +114,15 @@ SwaySession::SwaySession(SwayOptions options) {
         },
         10s);
     if (!devices) throw std::runtime_error("sway got no virtual keyboard and pointer");
+    // sway starts on the output it made first, HEADLESS-2 under sway 1.10:
+    // the session starts on the first output, where a client's first
+    // window opens then.
+    const bool first = test::waitFor(
+        [&] {
+            return swaymsg({"focus", "output", "HEADLESS-1"}).ok();
+        },
+        10s, 100ms);
+    if (!first) throw std::runtime_error("sway did not focus HEADLESS-1; see " + log_);
 }
 
 SwaySession::~SwaySession() {

@@ -1,10 +1,10 @@
 #pragma once
-// A headless sway for the Wayland tests: two outputs side by side, no
-// XWayland, run as an unprivileged user (sway refuses root) with its own
-// private runtime folder; input from a virtual pointer (tools/
-// virtual_pointer.c) and wtype, read back from sway's debug log (each layer
-// surface's namespace, layer, anchor, size and margins) and from grim's
-// pictures of the outputs.
+// A headless sway for the Wayland tests: two outputs side by side,
+// XWayland on as sway ships, run as an unprivileged user (sway refuses
+// root) with its own private runtime folder; input from a virtual pointer
+// (tools/virtual_pointer.c) and wtype, read back from sway's debug log
+// (each layer surface's namespace, layer, anchor, size and margins) and
+// from grim's pictures of the outputs.
 //
 //   SwaySession sway;                              // HEADLESS-1 at 0,0, HEADLESS-2 at 1024,0
 //   auto other = sway.startClient({otherWindow});  // another program's window, focused
