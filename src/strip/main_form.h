@@ -18,9 +18,7 @@ namespace quorel {
 
 class Platform;
 class TopEdge;
-namespace x11 {
-class FocusKeeper;
-}
+class WindowSystem;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -28,9 +26,9 @@ public:
     // Creation runs FormCreate, as the form's OnCreate does. The program's
     // start (app/program_forms.h) creates the strip, then runs its
     // UpdateLoadLine and starts Timer1 once the other two forms exist.
-    // The keeper learns that the strip is the program's window that is
-    // always there.
-    TMainForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent = nullptr);
+    // The window system learns that the strip is the program's window that
+    // is always there.
+    TMainForm(Platform& platform, WindowSystem& windows, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // The strip's one-shot start-up step, 10 ms (not the panel's
@@ -78,7 +76,7 @@ private:
     // The strip, or one of its edges, became active while the panel shows.
     void handFocusToPanel();
     Platform& platform_;
-    x11::FocusKeeper& focus_;
+    WindowSystem& windows_;
     std::function<void()> makeAboutForm_;
     // Counts the menus asked for on the strip: a key's menu still waiting
     // for the pointer's place gives way to a later key or click.

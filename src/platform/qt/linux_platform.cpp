@@ -31,17 +31,17 @@ namespace quorel {
 
 namespace {
 
-void messageBox(x11::FocusKeeper& keeper, QMessageBox::Icon icon, const std::string& text) {
-    FocusReturningDialog<QMessageBox> box(keeper, icon, QStringLiteral("Quorel"),
+void messageBox(WindowSystem& windows, QMessageBox::Icon icon, const std::string& text) {
+    FocusReturningDialog<QMessageBox> box(windows, icon, QStringLiteral("Quorel"),
                                           QString::fromStdString(text), QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
-    placeDialog(box);
+    placeDialog(box, &windows);
     box.exec();
 }
 
 }  // namespace
 
-LinuxPlatform::LinuxPlatform() = default;
+LinuxPlatform::LinuxPlatform(WindowSystem& windows) : windows_(windows) {}
 LinuxPlatform::~LinuxPlatform() = default;
 
 std::string LinuxPlatform::windowsDirectory() { return os::windowsDirectory(); }
@@ -157,9 +157,9 @@ void LinuxPlatform::requestEnd() {
 
 bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& prompt,
                                std::string& value) {
-    FocusReturningDialog<InputQueryDialog> dialog(focus_, QString::fromStdString(caption),
+    FocusReturningDialog<InputQueryDialog> dialog(windows_, QString::fromStdString(caption),
                                                   QString::fromStdString(prompt), value);
-    placeDialog(dialog);
+    placeDialog(dialog, &windows_);
     if (dialog.exec() != QDialog::Accepted) return false;
     value = dialog.answer();
     return true;
@@ -167,9 +167,9 @@ bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& pr
 
 bool LinuxPlatform::inputCommandQuery(const std::string& caption, const std::string& prompt,
                                       std::string& value) {
-    FocusReturningDialog<InputQueryDialog> dialog(focus_, QString::fromStdString(caption),
+    FocusReturningDialog<InputQueryDialog> dialog(windows_, QString::fromStdString(caption),
                                                   QString::fromStdString(prompt), value);
-    placeDialog(dialog);
+    placeDialog(dialog, &windows_);
     new ApplicationCompleter(dialog.field());
     if (dialog.exec() != QDialog::Accepted) return false;
     value = dialog.answer();
@@ -180,16 +180,16 @@ RoleCommands LinuxPlatform::desktopRoleCommands() { return gio::loadedModule().f
 
 std::optional<std::string> LinuxPlatform::openProgramFile() {
     if (!programDialog_)
-        programDialog_ = std::make_unique<ProgramFileDialog>(&focus_, homeDirectory());
+        programDialog_ = std::make_unique<ProgramFileDialog>(&windows_, homeDirectory());
     return programDialog_->choose();
 }
 
 void LinuxPlatform::showMessage(const std::string& text) {
-    messageBox(focus_, QMessageBox::Information, text);
+    messageBox(windows_, QMessageBox::Information, text);
 }
 
 void LinuxPlatform::showFailure(const std::string& message) {
-    messageBox(focus_, QMessageBox::Critical, message);
+    messageBox(windows_, QMessageBox::Critical, message);
 }
 
 }  // namespace quorel
