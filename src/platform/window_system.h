@@ -1,8 +1,8 @@
 #pragma once
 // What differs between window systems, behind one interface: the strip's
 // edges and the menu panel as windows of their kind, the keyboard handed
-// over to the program's windows and back, and the program's dialogs opening
-// and closing. One backend per window system (X11WindowSystem in
+// over to the program's windows and back, the program's dialogs opening and
+// closing, and the monitor the user works on. One backend per window system (X11WindowSystem in
 // platform/x11/, WaylandWindowSystem in platform/wayland/) owns that
 // system's state; the start makes the one the
 // display choice names (app/display_start.h), and the widget tests put a
@@ -19,6 +19,8 @@
 //       ... the program keeps the keyboard (the strip takes it)
 
 #include <functional>
+
+#include "platform/platform.h"
 
 class QWidget;
 
@@ -89,6 +91,14 @@ public:
     // dialogHidden on, no more.
     virtual void dialogShown(QWidget& dialog, QWidget& owner) = 0;
     virtual void dialogHidden(QWidget& dialog) = 0;
+
+    // --- the monitor the user works on ---
+    // Handed to `found`: at once where the window system tells at once (the
+    // monitor under the pointer on X11); where it does not (Wayland), later
+    // from the event loop, once it has named the monitor, the primary one
+    // when it names none. A call while an earlier one still waits replaces
+    // it: only the latest `found` runs.
+    virtual void findWorkScreen(std::function<void(ScreenArea)> found) = 0;
 };
 
 }  // namespace quorel

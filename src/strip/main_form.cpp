@@ -131,8 +131,8 @@ void TMainForm::FormKeyPress(char& Key) {
         default:
             return;
     }
-    // The middle of the monitor under the pointer, once the window system
-    // has told where that is; a click on the strip meanwhile drops its own
+    // The middle of the monitor the user works on, once the window system
+    // has told which that is; a click on the strip meanwhile drops its own
     // menu instead. With one monitor there is nothing to ask.
     const auto dropInTheMiddleOf = [menuNo](const ScreenArea& screen) {
         UserForm->Drop(menuNo, screen, screen.left + screen.width / 2);
@@ -143,11 +143,9 @@ void TMainForm::FormKeyPress(char& Key) {
         return;
     }
     QPointer<TMainForm> self(this);
-    platform_.findPointer([self, asked, dropInTheMiddleOf](ScreenPoint pointer) {
+    windows_.findWorkScreen([self, asked, dropInTheMiddleOf](const ScreenArea& screen) {
         if (self == nullptr || self->pointerAsked_ != asked || UserForm == nullptr) return;
-        guarded(self->platform_, [&] {
-            dropInTheMiddleOf(screenAt(self->platform_.screens(), pointer.x, pointer.y));
-        });
+        guarded(self->platform_, [&] { dropInTheMiddleOf(screen); });
     });
 }
 

@@ -38,9 +38,9 @@ public:
     void FormCreate();  // at construction: the strip's place, the start-up entry
     // Left, middle, right button: menu 1, 2, 3, dropped at the click's x.
     void FormMouseDown(MouseButton Button, ShiftState Shift, int X, int Y);
-    // '1' to '3': that menu, dropped at the middle of the screen under the
-    // pointer once the platform has told where the pointer is (at once on
-    // X11, from the event loop on Wayland).
+    // '1' to '3': that menu, dropped at the middle of the monitor the user
+    // works on once the window system has told which (at once on X11, from
+    // the event loop on Wayland).
     void FormKeyPress(char& Key);
     void Timer1Timer();  // the start-up step: QUOREL.INI, then the About box or the focus
     // The program lost activation: the panel rolls up unless its key handler
@@ -79,7 +79,7 @@ private:
     WindowSystem& windows_;
     std::function<void()> makeAboutForm_;
     // Counts the menus asked for on the strip: a key's menu still waiting
-    // for the pointer's place gives way to a later key or click.
+    // for the monitor the user works on gives way to a later key or click.
     unsigned pointerAsked_ = 0;
     // The strip's top left corner: the primary monitor's.
     QPoint origin_;

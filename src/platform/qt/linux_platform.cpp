@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLocale>
@@ -25,7 +24,6 @@
 #include "platform/qt/local_stamp.h"
 #include "platform/qt/notification.h"
 #include "platform/qt/program_file_dialog.h"
-#include "platform/wayland/focused_output.h"
 
 namespace quorel {
 
@@ -104,21 +102,6 @@ std::vector<ScreenArea> LinuxPlatform::screens() {
         if (screen != primary) areas.push_back(area(screen));
     if (areas.empty()) areas.push_back(ScreenArea{});
     return areas;
-}
-
-// A Wayland program sees the pointer only over its own surfaces, and Qt's
-// idea of where those lie is not to be trusted: there the point is the
-// middle of the output the user works on, as the compositor names it, or of
-// the primary output when it names none.
-void LinuxPlatform::findPointer(std::function<void(ScreenPoint)> found) {
-    const auto middleOf = [found](const QScreen* focused) {
-        if (focused == nullptr) focused = QGuiApplication::primaryScreen();
-        const QPoint middle = focused != nullptr ? focused->geometry().center() : QPoint();
-        found({middle.x(), middle.y()});
-    };
-    if (wayland::findFocusedOutput(middleOf)) return;
-    const QPoint p = QCursor::pos();
-    found({p.x(), p.y()});
 }
 
 void LinuxPlatform::watchScreens(std::function<void()> changed) {

@@ -40,7 +40,6 @@ public:
     std::optional<std::string> homeOfUser(const std::string& user) override;
     LocalStamp now() override;
     std::vector<ScreenArea> screens() override;
-    void findPointer(std::function<void(ScreenPoint)> found) override;
     void watchScreens(std::function<void()> changed) override;
     void requestEnd() override;
     bool inputQuery(const std::string& caption, const std::string& prompt,

@@ -1,9 +1,12 @@
 #include "platform/wayland/wayland_window_system.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <utility>
 
+#include "platform/wayland/focused_output.h"
 #include "platform/wayland/layer_shell.h"
 
 namespace quorel::wayland {
@@ -56,5 +59,17 @@ void WaylandWindowSystem::dialogClosing(QWidget& /*dialog*/, QWidget* cameFrom) 
 // nothing to keep.
 void WaylandWindowSystem::dialogShown(QWidget& /*dialog*/, QWidget& /*owner*/) {}
 void WaylandWindowSystem::dialogHidden(QWidget& /*dialog*/) {}
+
+// A Wayland program sees the pointer only over its own surfaces: the
+// compositor names the output the user works on (focused_output.h), the
+// primary one when it names none.
+void WaylandWindowSystem::findWorkScreen(std::function<void(ScreenArea)> found) {
+    const auto tell = [found](const QScreen* screen) {
+        if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+        const QRect area = screen != nullptr ? screen->geometry() : QRect();
+        found({area.x(), area.y(), area.width(), area.height()});
+    };
+    if (!findFocusedOutput(tell)) tell(nullptr);
+}
 
 }  // namespace quorel::wayland

@@ -40,6 +40,8 @@ public:
     void dialogShown(QWidget& dialog, QWidget& owner) override;
     void dialogHidden(QWidget& dialog) override;
 
+    void findWorkScreen(std::function<void(ScreenArea)> found) override;
+
 private:
     // The window the program handed the focus to last.
     QPointer<QWidget> returning_;

@@ -1,5 +1,8 @@
 #include "platform/x11/x11_window_system.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include "platform/x11/x11_stacking.h"
@@ -59,5 +62,14 @@ void X11WindowSystem::dialogShown(QWidget& dialog, QWidget& owner) {
 }
 
 void X11WindowSystem::dialogHidden(QWidget& dialog) { ownersUnder_.erase(&dialog); }
+
+// The X server tells where the pointer is at once; a pointer on no monitor
+// counts as on the primary one.
+void X11WindowSystem::findWorkScreen(std::function<void(ScreenArea)> found) {
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->geometry() : QRect();
+    found({area.x(), area.y(), area.width(), area.height()});
+}
 
 }  // namespace quorel::x11

@@ -46,6 +46,8 @@ public:
     void dialogShown(QWidget& dialog, QWidget& owner) override;
     void dialogHidden(QWidget& dialog) override;
 
+    void findWorkScreen(std::function<void(ScreenArea)> found) override;
+
 private:
     FocusKeeper focus_;
     // Each shown dialog's owner, kept under it.

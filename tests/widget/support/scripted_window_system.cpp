@@ -1,5 +1,7 @@
 #include "widget/support/scripted_window_system.h"
 
+#include <utility>
+
 namespace quorel::test {
 
 void ScriptedWindowSystem::makeStripEdge(QWidget& /*edge*/) {}
@@ -26,5 +28,18 @@ QWidget* ScriptedWindowSystem::dialogOpening() { return nullptr; }
 void ScriptedWindowSystem::dialogClosing(QWidget& /*dialog*/, QWidget* /*cameFrom*/) {}
 void ScriptedWindowSystem::dialogShown(QWidget& /*dialog*/, QWidget& /*owner*/) {}
 void ScriptedWindowSystem::dialogHidden(QWidget& /*dialog*/) {}
+
+void ScriptedWindowSystem::findWorkScreen(std::function<void(ScreenArea)> found) {
+    if (screenTellsLater) {
+        screenFound_ = std::move(found);
+        return;
+    }
+    found(workScreen);
+}
+
+void ScriptedWindowSystem::answerWorkScreen() {
+    if (const std::function<void(ScreenArea)> found = std::exchange(screenFound_, {}))
+        found(workScreen);
+}
 
 }  // namespace quorel::test

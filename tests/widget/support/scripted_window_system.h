@@ -18,6 +18,11 @@ public:
     // What keyboardReleased answers: true as if the keyboard went back to
     // the program it was taken from.
     bool keyboardGoesBack = false;
+    // The monitor the user works on, told at once, unless `screenTellsLater`
+    // is set: then the latest question waits until answerWorkScreen().
+    ScreenArea workScreen{0, 0, 1024, 768};
+    bool screenTellsLater = false;
+    void answerWorkScreen();
 
     // --- WindowSystem ---
     void makeStripEdge(QWidget& edge) override;
@@ -38,6 +43,10 @@ public:
     void dialogClosing(QWidget& dialog, QWidget* cameFrom) override;
     void dialogShown(QWidget& dialog, QWidget& owner) override;
     void dialogHidden(QWidget& dialog) override;
+    void findWorkScreen(std::function<void(ScreenArea)> found) override;
+
+private:
+    std::function<void(ScreenArea)> screenFound_;
 };
 
 }  // namespace quorel::test
