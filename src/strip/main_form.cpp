@@ -131,11 +131,16 @@ void TMainForm::FormKeyPress(char& Key) {
         default:
             return;
     }
+    DropMenu(menuNo);
+}
+
+void TMainForm::DropMenu(int n) {
+    if (UserForm == nullptr) return;  // the start has not made the panel yet
     // The middle of the monitor the user works on, once the window system
     // has told which that is; a click on the strip meanwhile drops its own
     // menu instead. With one monitor there is nothing to ask.
-    const auto dropInTheMiddleOf = [menuNo](const ScreenArea& screen) {
-        UserForm->Drop(menuNo, screen, screen.left + screen.width / 2);
+    const auto dropInTheMiddleOf = [n](const ScreenArea& screen) {
+        UserForm->Drop(n, screen, screen.left + screen.width / 2);
     };
     const unsigned asked = ++pointerAsked_;
     if (const std::vector<ScreenArea> screens = platform_.screens(); screens.size() == 1) {

@@ -38,10 +38,12 @@ public:
     void FormCreate();  // at construction: the strip's place, the start-up entry
     // Left, middle, right button: menu 1, 2, 3, dropped at the click's x.
     void FormMouseDown(MouseButton Button, ShiftState Shift, int X, int Y);
-    // '1' to '3': that menu, dropped at the middle of the monitor the user
-    // works on once the window system has told which (at once on X11, from
-    // the event loop on Wayland).
+    // '1' to '3': that menu, through DropMenu.
     void FormKeyPress(char& Key);
+    // Drops menu `n` (1 to 3) at the middle of the monitor the user works on
+    // once the window system has told which (at once on X11, from the event
+    // loop on Wayland): a key's menu, and `quorel --menu N`'s.
+    void DropMenu(int n);
     void Timer1Timer();  // the start-up step: QUOREL.INI, then the About box or the focus
     // The program lost activation: the panel rolls up unless its key handler
     // runs (FBusy), the About box closes.
