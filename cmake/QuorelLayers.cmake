@@ -16,9 +16,9 @@ set(QUOREL_LAYERS
     "platform/gio=platform platform/linux"
     "platform/x11=platform platform/linux"
     "platform/wayland=platform platform/linux"
-    "platform/qt=platform platform/linux platform/gio platform/x11 platform/wayland"
-    "panel=panel/rules menufile platform platform/linux platform/gio platform/x11 platform/wayland platform/qt"
-    "strip=panel strip/rules strip/start_up panel/rules menufile platform platform/linux platform/gio platform/x11 platform/wayland platform/qt"
+    "platform/qt=platform platform/linux platform/gio"
+    "panel=panel/rules menufile platform platform/linux platform/gio platform/qt"
+    "strip=panel strip/rules strip/start_up panel/rules menufile platform platform/linux platform/gio platform/qt"
     "app=strip panel strip/rules strip/start_up panel/rules menufile platform platform/linux platform/gio platform/x11 platform/wayland platform/qt")
 
 # The layer (a folder of the table) that holds the path, relative to src/.

@@ -11,7 +11,9 @@
 
 #include "platform/wayland/compositor_probe.h"
 #include "platform/wayland/layer_shell.h"
+#include "platform/wayland/wayland_window_system.h"
 #include "platform/x11/display_probe.h"
+#include "platform/x11/x11_window_system.h"
 
 namespace quorel {
 
@@ -74,6 +76,11 @@ std::string prepareToolkitFor(DisplayPlatform platform, const InstanceClaim& cla
     if (claim.lock) lockToRemove() = claim.lock->path();
     toolkitHandler() = qInstallMessageHandler(endWhenCompositorGoes);
     return "wayland";
+}
+
+std::unique_ptr<WindowSystem> makeWindowSystem(DisplayPlatform platform) {
+    if (platform == DisplayPlatform::X11) return std::make_unique<x11::X11WindowSystem>();
+    return std::make_unique<wayland::WaylandWindowSystem>();
 }
 
 }  // namespace quorel

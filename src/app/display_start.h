@@ -8,11 +8,14 @@
 //   InstanceClaim claim = claimInstance();
 //   std::string name = prepareToolkitFor(*display.platform, claim);  // for -platform
 //   QApplication application(...);
+//   std::unique_ptr<WindowSystem> windows = makeWindowSystem(*display.platform);
 
+#include <memory>
 #include <string>
 
 #include "app/instance_start.h"
 #include "platform/display_choice.h"
+#include "platform/window_system.h"
 
 namespace quorel {
 
@@ -25,5 +28,8 @@ DisplayChoice chooseDisplay();
 // the program with one line on standard error, its socket removed, exit 1
 // (Qt would end it at once and leave the socket behind).
 std::string prepareToolkitFor(DisplayPlatform platform, const InstanceClaim& claim);
+
+// The backend of the window system chosen; after the application object.
+std::unique_ptr<WindowSystem> makeWindowSystem(DisplayPlatform platform);
 
 }  // namespace quorel

@@ -104,9 +104,7 @@ InstanceServer::Handler instanceRequests(Platform& platform) {
                 }
                 const bool showing = UserForm->isVisible() && UserForm->MenuNo() == asked.menu &&
                                      !UserForm->Timer2->isActive();
-                if (showing) return;
-                char key = static_cast<char>('0' + asked.menu);
-                MainForm->FormKeyPress(key);
+                if (!showing) MainForm->DropMenu(asked.menu);
             });
         });
         return "ok";

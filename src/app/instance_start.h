@@ -38,8 +38,8 @@ struct InstanceClaim {
 // other thread running).
 InstanceClaim claimInstance();
 
-// The running instance's answers to its clients: "menu N" does what the
-// key N on the strip does, "quit" what EXITQUOREL does; both are refused
+// The running instance's answers to its clients: "menu N" drops menu N as
+// the key N on the strip does (TMainForm::DropMenu), "quit" what EXITQUOREL does; both are refused
 // ("busy") while a dialog or a context menu is open or the panel's key
 // handler runs, since they would take the shown menu from under it.
 InstanceServer::Handler instanceRequests(Platform& platform);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -66,8 +67,9 @@ int main(int argc, char** argv) {
     // Hiding the panel or the About box must not end the program; closing the strip does.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    LinuxPlatform platform;
-    const ProgramForms forms(platform, &platform.focusKeeper());
+    const std::unique_ptr<WindowSystem> windows = makeWindowSystem(*display.platform);
+    LinuxPlatform platform(*windows);
+    const ProgramForms forms(platform, *windows);
     // The channel's requests reach the forms; until the panel exists they are
     // answered as busy.
     const InstanceServer server(std::move(claim.socket), instanceRequests(platform));

@@ -6,7 +6,6 @@
 #include "panel/user_form.h"
 #include "platform/exception_guard.h"
 #include "platform/qt/dialog_place.h"
-#include "platform/x11/focus_keeper.h"
 #include "strip/about_form.h"
 #include "strip/main_form.h"
 #include "strip/program_icon.h"
@@ -19,17 +18,15 @@ namespace {
 constexpr int kFirstFrameBoundMs = 1000;
 }  // namespace
 
-ProgramForms::ProgramForms(Platform& platform, x11::FocusKeeper* focus)
-    : platform_(platform),
-      ownFocus_(focus == nullptr ? std::make_unique<x11::FocusKeeper>() : nullptr),
-      focus_(focus == nullptr ? *ownFocus_ : *focus) {
-    mainForm_ = std::make_unique<TMainForm>(platform_, focus_);
+ProgramForms::ProgramForms(Platform& platform, WindowSystem& windows)
+    : platform_(platform), windows_(windows) {
+    mainForm_ = std::make_unique<TMainForm>(platform_, windows_);
     MainForm = mainForm_.get();
     // Seen before the strip's own handlers: its first frame, and a trigger
     // that comes before the other forms exist.
     mainForm_->installEventFilter(this);
     mainForm_->setAboutFormMaker([this] {
-        aboutForm_ = std::make_unique<TAboutForm>(platform_, &focus_);
+        aboutForm_ = std::make_unique<TAboutForm>(platform_, windows_);
         AboutForm = aboutForm_.get();
         aboutForm_->installEventFilter(this);
     });
@@ -78,7 +75,7 @@ bool ProgramForms::eventFilter(QObject* watched, QEvent* event) {
 void ProgramForms::createForms() {
     if (!userForm_) {
         useProgramIcon();
-        userForm_ = std::make_unique<TUserForm>(platform_, focus_);
+        userForm_ = std::make_unique<TUserForm>(platform_, windows_);
         UserForm = userForm_.get();
         userForm_->setFocusHome(mainForm_.get());
         // The panel's dialogs open on its monitor, above it.

@@ -6,8 +6,9 @@
 // Calling sequence:
 //
 //   QApplication application(...);    // the title "Quorel" set before
-//   LinuxPlatform platform;
-//   ProgramForms forms(platform);      // MainForm created and shown
+//   std::unique_ptr<WindowSystem> windows = makeWindowSystem(display);
+//   LinuxPlatform platform(*windows);
+//   ProgramForms forms(platform, *windows);   // MainForm created and shown
 //   QApplication::exec();
 //   // ~ProgramForms: the references cleared, the forms destroyed
 //
@@ -53,15 +54,12 @@ class Platform;
 class TAboutForm;
 class TMainForm;
 class TUserForm;
-namespace x11 {
-class FocusKeeper;
-}
+class WindowSystem;
 
 class ProgramForms : public QObject {
 public:
-    // The forms hand the keyboard on through `focus` (the platform's); without
-    // one, the forms have a keeper of their own.
-    explicit ProgramForms(Platform& platform, x11::FocusKeeper* focus = nullptr);
+    // The forms are windows of `windows`, which hands the keyboard on.
+    ProgramForms(Platform& platform, WindowSystem& windows);
     ~ProgramForms() override;
     ProgramForms(const ProgramForms&) = delete;
     ProgramForms& operator=(const ProgramForms&) = delete;
@@ -81,8 +79,7 @@ private:
     void completeStart();
 
     Platform& platform_;
-    std::unique_ptr<x11::FocusKeeper> ownFocus_;
-    x11::FocusKeeper& focus_;
+    WindowSystem& windows_;
     std::unique_ptr<TMainForm> mainForm_;
     std::unique_ptr<TUserForm> userForm_;
     std::unique_ptr<TAboutForm> aboutForm_;

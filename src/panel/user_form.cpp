@@ -17,9 +17,7 @@
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
 #include "platform/screens.h"
-#include "platform/wayland/layer_shell.h"
-#include "platform/x11/focus_keeper.h"
-#include "platform/x11/x11_window_hints.h"
+#include "platform/window_system.h"
 
 namespace quorel {
 
@@ -52,10 +50,10 @@ int slideStep(long speed) {
 // keeps the windows it manages at least partly on the screen, so the panel
 // places itself, as drop-down menus do, and takes the keyboard focus itself
 // when it shows (Qt sets the input focus directly for such a window).
-TUserForm::TUserForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent)
+TUserForm::TUserForm(Platform& platform, WindowSystem& windows, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
       platform_(platform),
-      focus_(focus) {
+      windows_(windows) {
     setWindowTitle("Quorel menu");
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -108,7 +106,7 @@ TUserForm::TUserForm(Platform& platform, x11::FocusKeeper& focus, QWidget* paren
     ListBox1->OnKeyPress = [this](char& key) {
         guarded(platform_, [&] { ListBox1KeyPress(key); });
     };
-    wayland::makeMenuPanel(*this);
+    windows_.makeMenuPanel(*this);
 
     FormCreate();
 }
@@ -155,7 +153,7 @@ void TUserForm::FormShow() {
 void TUserForm::Show() {
     if (isVisible()) return;
     // Before the showing's first step, which may open a dialog.
-    focus_.keyboardTaken();
+    windows_.keyboardTaken();
     // A failing step leaves the window where it stands, but it shows.
     guarded(platform_, [&] { FormShow(); });
     awaitsActivation_ = true;
@@ -165,7 +163,7 @@ void TUserForm::Show() {
     // Qt stamps its request with the time of the last event it saw, which
     // the server ignores when the focus has moved since (the keyboard handed
     // back in this same handler); this request counts from now.
-    x11::takeFocus(*this);
+    windows_.takeFocus(*this);
     ListBox1->setFocus(Qt::ActiveWindowFocusReason);
 }
 
@@ -187,17 +185,17 @@ void TUserForm::Close() {
     const bool noDialog = QApplication::activeModalWidget() == nullptr;
     const bool programActive =
         QGuiApplication::applicationState() == Qt::ApplicationActive && noDialog;
-    const bool handedBack = isVisible() && noDialog && focus_.keyboardReleased();
+    const bool handedBack = isVisible() && noDialog && windows_.keyboardReleased();
     awaitsActivation_ = false;
     hide();
     if (!handedBack && programActive && focusHome_ != nullptr && focusHome_->isVisible()) {
         focusHome_->activateWindow();
-        focus_.handedTo(*focusHome_);
+        windows_.handedTo(*focusHome_);
     } else if (handedBack && focusHome_ != nullptr) {
         // A box shown before the program has seen the keyboard go (a command
         // that cannot be read) gives it to the strip when it closes, which
         // hands it to the panel that comes back after it.
-        focus_.handedTo(*focusHome_);
+        windows_.handedTo(*focusHome_);
     }
 }
 

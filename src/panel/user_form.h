@@ -67,9 +67,7 @@ class QResizeEvent;
 namespace quorel {
 
 class Platform;
-namespace x11 {
-class FocusKeeper;
-}
+class WindowSystem;
 
 // The form's own steps come first in their names: Show(), Close(), Left(),
 // Top(), Width() and Height() are the panel's, and code outside the form
@@ -80,9 +78,9 @@ class FocusKeeper;
 class TUserForm : public QWidget {
     Q_OBJECT
 public:
-    // The keeper hands the keyboard back to the window it came from when the
-    // panel goes.
-    TUserForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent = nullptr);
+    // The window system hands the keyboard back to the window it came from
+    // when the panel goes.
+    TUserForm(Platform& platform, WindowSystem& windows, QWidget* parent = nullptr);
     ~TUserForm() override;
 
     // --- components ---
@@ -210,7 +208,7 @@ private:
     bool FBusy = false;    // the list's key handler runs (its dialogs may take the focus)
 
     Platform& platform_;
-    x11::FocusKeeper& focus_;
+    WindowSystem& windows_;
     // The place and size as the panel's steps set them. The window follows
     // them; they are kept here so that each motion step starts from the
     // value the last one set, not from a window manager's late report.

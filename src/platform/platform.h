@@ -47,11 +47,6 @@ struct ScreenArea {
     friend bool operator==(const ScreenArea&, const ScreenArea&) = default;
 };
 
-struct ScreenPoint {
-    int x = 0;
-    int y = 0;
-};
-
 // The home folder and the environment, through which command lines are read
 // (ShellEnvironment), come with the other services.
 class Platform : public ShellEnvironment {
@@ -93,14 +88,9 @@ public:
     virtual LocalStamp now() = 0;
 
     // --- screen and event loop ---
-    // The monitors as they are now, the primary one first; never empty.
+    // The monitors as they are now, the primary one first; never empty. The
+    // one the user works on is the window system's to tell (window_system.h).
     virtual std::vector<ScreenArea> screens() = 0;
-    // Where the mouse pointer is on the desktop, handed to `found`: at once
-    // where the window system tells at once (X11); where it does not tell
-    // (Wayland), a point on the monitor the user works on, later from the
-    // event loop, once the compositor has named that monitor. A call while
-    // an earlier one still waits replaces it: only the latest `found` runs.
-    virtual void findPointer(std::function<void(ScreenPoint)> found) = 0;
     // `changed` runs from the event loop after the monitors changed: one
     // plugged in or out, another primary, a new size or place (RandR).
     // A later call replaces the earlier watcher.

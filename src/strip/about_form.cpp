@@ -24,8 +24,7 @@
 #include "platform/failure.h"
 #include "platform/qt/input_events.h"
 #include "platform/qt/readable_text.h"
-#include "platform/x11/focus_keeper.h"
-#include "platform/x11/x11_window_hints.h"
+#include "platform/window_system.h"
 #include "strip/main_form.h"
 #include "strip/program_icon.h"
 
@@ -101,10 +100,10 @@ QLabel* makeLabel(QWidget* parent, const char* text, const QRect& place, const Q
 
 }  // namespace
 
-TAboutForm::TAboutForm(Platform& platform, x11::FocusKeeper* focus, QWidget* parent)
+TAboutForm::TAboutForm(Platform& platform, WindowSystem& windows, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       platform_(platform),
-      focus_(focus) {
+      windows_(windows) {
     setWindowIcon(QIcon(programIconPath()));
     setWindowTitle(QStringLiteral("About Quorel"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -196,7 +195,7 @@ void TAboutForm::Show() {
         const QRect area = screen->geometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
-    if (focus_ != nullptr) focus_->keyboardTaken();
+    windows_.keyboardTaken();
     show();
     raise();
     activateWindow();
@@ -213,12 +212,11 @@ void TAboutForm::Close() {
     if (closing_) return;
     const QScopedValueRollback closing(closing_, true);
     const bool hadFocus = isVisible() && isActiveWindow();
-    const bool handedBack = hadFocus && focus_ != nullptr && focus_->keyboardReleased();
+    const bool handedBack = hadFocus && windows_.keyboardReleased();
     const bool toStrip = hadFocus && !handedBack && MainForm != nullptr && MainForm->isVisible();
     if (toStrip) {
         MainForm->activateWindow();
-        x11::focusNow(*MainForm);
-        if (focus_ != nullptr) focus_->awaitActive(*this, *MainForm);
+        windows_.moveFocus(*this, *MainForm);
     }
     hide();
 }

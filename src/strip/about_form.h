@@ -12,9 +12,7 @@ class QPlainTextEdit;
 namespace quorel {
 
 class Platform;
-namespace x11 {
-class FocusKeeper;
-}
+class WindowSystem;
 
 // Show() and Close() are the box's own steps (centring it; handing the focus
 // back to the strip); code outside the form calls those. Qt's show() and
@@ -23,10 +21,9 @@ class TAboutForm : public QWidget {
     Q_OBJECT
 public:
     // The platform names the menu file in the notice and shows a failure
-    // raised in one of the box's handlers. The keeper, when given, hands the
+    // raised in one of the box's handlers. The window system hands the
     // keyboard back to the window it came from when the box goes.
-    explicit TAboutForm(Platform& platform, x11::FocusKeeper* focus = nullptr,
-                        QWidget* parent = nullptr);
+    TAboutForm(Platform& platform, WindowSystem& windows, QWidget* parent = nullptr);
     ~TAboutForm() override;
 
     QFrame* Panel1 = nullptr;         // the raised frame holding everything; a click on it closes
@@ -60,7 +57,7 @@ private:
     bool handleTypedKey(const QKeyEvent& event);
 
     Platform& platform_;
-    x11::FocusKeeper* focus_;
+    WindowSystem& windows_;
     // While Close() hands the keyboard on and the box goes: the activation
     // it loses then is its own doing, not the window manager's.
     bool closing_ = false;

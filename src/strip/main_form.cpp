@@ -20,9 +20,7 @@
 #include "platform/platform.h"
 #include "platform/qt/input_events.h"
 #include "platform/screens.h"
-#include "platform/wayland/layer_shell.h"
-#include "platform/x11/focus_keeper.h"
-#include "platform/x11/x11_window_hints.h"
+#include "platform/window_system.h"
 #include "strip/about_form.h"
 #include "strip/start_up/start_up_entry.h"
 #include "strip/top_edge.h"
@@ -36,10 +34,10 @@ namespace {
 constexpr int kActivationSettleMs = 250;
 }  // namespace
 
-TMainForm::TMainForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent)
+TMainForm::TMainForm(Platform& platform, WindowSystem& windows, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       platform_(platform),
-      focus_(focus) {
+      windows_(windows) {
     giveStripLook(*this);
 
     // Started by the start once the strip and the panel exist (program_forms.h).
@@ -47,12 +45,9 @@ TMainForm::TMainForm(Platform& platform, x11::FocusKeeper& focus, QWidget* paren
     Timer1->setInterval(10);
     connect(Timer1, &QTimer::timeout, this, [this] { guarded(platform_, [&] { Timer1Timer(); }); });
 
-    // A dock before its place is set: its keeper holds the place from the first.
-    // Each does nothing off its own window system.
-    x11::makeDock(*this);
-    wayland::makeStripEdge(*this);
+    windows_.makeStripEdge(*this);
     guarded(platform_, [&] { FormCreate(); });
-    focus.setHome(*this);
+    windows_.setHome(*this);
 }
 
 TMainForm::~TMainForm() {
@@ -67,7 +62,7 @@ void TMainForm::FormCreate() {
             });
     // Where the window system keeps the keyboard on the panel (Wayland), a
     // click outside it is how the user leaves the program.
-    wayland::watchClicksElsewhere([this] { guarded(platform_, [&] { AppDeactivate(); }); });
+    windows_.watchClicksElsewhere([this] { guarded(platform_, [&] { AppDeactivate(); }); });
     // The strip follows the monitors: their number, sizes and places change
     // while programs run.
     platform_.watchScreens([this] { guarded(platform_, [&] { ScreensChanged(); }); });
@@ -89,7 +84,7 @@ void TMainForm::Timer1Timer() {
         // The program's main window takes the focus at start, so that the keys
         // 1 to 3 reach it; the About box, when shown, has it instead.
         activateWindow();
-        wayland::takeKeyboard(*this);
+        windows_.stripTakesKeyboard(*this);
     }
 }
 
@@ -136,11 +131,16 @@ void TMainForm::FormKeyPress(char& Key) {
         default:
             return;
     }
-    // The middle of the monitor under the pointer, once the window system
-    // has told where that is; a click on the strip meanwhile drops its own
+    DropMenu(menuNo);
+}
+
+void TMainForm::DropMenu(int n) {
+    if (UserForm == nullptr) return;  // the start has not made the panel yet
+    // The middle of the monitor the user works on, once the window system
+    // has told which that is; a click on the strip meanwhile drops its own
     // menu instead. With one monitor there is nothing to ask.
-    const auto dropInTheMiddleOf = [menuNo](const ScreenArea& screen) {
-        UserForm->Drop(menuNo, screen, screen.left + screen.width / 2);
+    const auto dropInTheMiddleOf = [n](const ScreenArea& screen) {
+        UserForm->Drop(n, screen, screen.left + screen.width / 2);
     };
     const unsigned asked = ++pointerAsked_;
     if (const std::vector<ScreenArea> screens = platform_.screens(); screens.size() == 1) {
@@ -148,11 +148,9 @@ void TMainForm::FormKeyPress(char& Key) {
         return;
     }
     QPointer<TMainForm> self(this);
-    platform_.findPointer([self, asked, dropInTheMiddleOf](ScreenPoint pointer) {
+    windows_.findWorkScreen([self, asked, dropInTheMiddleOf](const ScreenArea& screen) {
         if (self == nullptr || self->pointerAsked_ != asked || UserForm == nullptr) return;
-        guarded(self->platform_, [&] {
-            dropInTheMiddleOf(screenAt(self->platform_.screens(), pointer.x, pointer.y));
-        });
+        guarded(self->platform_, [&] { dropInTheMiddleOf(screen); });
     });
 }
 
@@ -163,8 +161,8 @@ void TMainForm::FormKeyPress(char& Key) {
 // arrive. On Wayland the compositor keeps the keyboard with the showing
 // panel; the user leaves it by a click elsewhere (watchClicksElsewhere).
 void TMainForm::ApplicationLeft() {
-    if (UserForm != nullptr && wayland::holdsKeyboard(*UserForm)) return;
-    if (UserForm == nullptr || !UserForm->AwaitsActivation() || !x11::reportsFocusLossLate()) {
+    if (UserForm != nullptr && windows_.panelHoldsKeyboard(*UserForm)) return;
+    if (UserForm == nullptr || !UserForm->AwaitsActivation() || !windows_.reportsFocusLossLate()) {
         AppDeactivate();
         return;
     }
@@ -217,7 +215,7 @@ void TMainForm::handFocusToPanel() {
             UserForm->activateWindow();
             // The window manager's own focus came with a time later than
             // any event the program has seen; this request counts from now.
-            x11::takeFocus(*UserForm);
+            windows_.takeFocus(*UserForm);
         }
     });
 }

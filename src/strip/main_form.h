@@ -18,9 +18,7 @@ namespace quorel {
 
 class Platform;
 class TopEdge;
-namespace x11 {
-class FocusKeeper;
-}
+class WindowSystem;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -28,9 +26,9 @@ public:
     // Creation runs FormCreate, as the form's OnCreate does. The program's
     // start (app/program_forms.h) creates the strip, then runs its
     // UpdateLoadLine and starts Timer1 once the other two forms exist.
-    // The keeper learns that the strip is the program's window that is
-    // always there.
-    TMainForm(Platform& platform, x11::FocusKeeper& focus, QWidget* parent = nullptr);
+    // The window system learns that the strip is the program's window that
+    // is always there.
+    TMainForm(Platform& platform, WindowSystem& windows, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // The strip's one-shot start-up step, 10 ms (not the panel's
@@ -40,10 +38,12 @@ public:
     void FormCreate();  // at construction: the strip's place, the start-up entry
     // Left, middle, right button: menu 1, 2, 3, dropped at the click's x.
     void FormMouseDown(MouseButton Button, ShiftState Shift, int X, int Y);
-    // '1' to '3': that menu, dropped at the middle of the screen under the
-    // pointer once the platform has told where the pointer is (at once on
-    // X11, from the event loop on Wayland).
+    // '1' to '3': that menu, through DropMenu.
     void FormKeyPress(char& Key);
+    // Drops menu `n` (1 to 3) at the middle of the monitor the user works on
+    // once the window system has told which (at once on X11, from the event
+    // loop on Wayland): a key's menu, and `quorel --menu N`'s.
+    void DropMenu(int n);
     void Timer1Timer();  // the start-up step: QUOREL.INI, then the About box or the focus
     // The program lost activation: the panel rolls up unless its key handler
     // runs (FBusy), the About box closes.
@@ -78,10 +78,10 @@ private:
     // The strip, or one of its edges, became active while the panel shows.
     void handFocusToPanel();
     Platform& platform_;
-    x11::FocusKeeper& focus_;
+    WindowSystem& windows_;
     std::function<void()> makeAboutForm_;
     // Counts the menus asked for on the strip: a key's menu still waiting
-    // for the pointer's place gives way to a later key or click.
+    // for the monitor the user works on gives way to a later key or click.
     unsigned pointerAsked_ = 0;
     // The strip's top left corner: the primary monitor's.
     QPoint origin_;

@@ -5,8 +5,7 @@
 
 #include "panel/user_form.h"
 #include "platform/platform.h"
-#include "platform/x11/focus_keeper.h"
-#include "platform/x11/x11_window_hints.h"
+#include "platform/window_system.h"
 #include "strip/main_form.h"
 #include "strip/top_edge.h"
 
@@ -14,24 +13,22 @@ namespace quorel {
 
 void TMainForm::LayOutEdges() {
     // The edges of monitors that went go first: while the panel has the
-    // keyboard, the keeper keeps it the program's as they go, with the event
-    // loop running, so the monitors are read again after.
+    // keyboard, the window system keeps it the program's as they go, with
+    // the event loop running, so the monitors are read again after.
     while (edges_.size() + 1 > platform_.screens().size()) {
         std::unique_ptr<TopEdge> going = std::move(edges_.back());
         edges_.pop_back();
-        focus_.removeManagedWindow(*going, [&] { going.reset(); });
+        windows_.removeStripEdge(*going, [&] { going.reset(); });
     }
     const std::vector<ScreenArea> screens = platform_.screens();
     const ScreenArea& primary = screens.front();
     origin_ = QPoint(primary.left, primary.top);
     setGeometry(primary.left, primary.top, primary.width, 1);
-    // Qt's height of one logical pixel is as many device pixels as the
-    // monitor's factor; the strip is one device pixel, its whole width.
-    x11::lieAlongTopEdge(*this);
+    windows_.lieAlongTopEdge(*this);
 
     const size_t others = screens.size() - 1;
     while (edges_.size() < others) {
-        auto edge = std::make_unique<TopEdge>();
+        auto edge = std::make_unique<TopEdge>(windows_);
         TopEdge* const self = edge.get();
         edge->OnPress = [this, self](QMouseEvent* event) { pressAt(event, self->pos()); };
         edge->OnKey = [this](QKeyEvent* event) { keyPressEvent(event); };
@@ -41,7 +38,7 @@ void TMainForm::LayOutEdges() {
     for (size_t i = 0; i < others; ++i) {
         const ScreenArea& screen = screens[i + 1];
         edges_[i]->setGeometry(screen.left, screen.top, screen.width, 1);
-        x11::lieAlongTopEdge(*edges_[i]);
+        windows_.lieAlongTopEdge(*edges_[i]);
         if (isVisible()) edges_[i]->show();
     }
 }

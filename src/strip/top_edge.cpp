@@ -4,8 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "platform/wayland/layer_shell.h"
-#include "platform/x11/x11_window_hints.h"
+#include "platform/window_system.h"
 
 namespace quorel {
 
@@ -18,13 +17,11 @@ void giveStripLook(QWidget& window) {
     window.setFocusPolicy(Qt::StrongFocus);
 }
 
-TopEdge::TopEdge()
+TopEdge::TopEdge(WindowSystem& windows)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     giveStripLook(*this);
     setWindowTitle(QCoreApplication::applicationName());
-    // Each does nothing off its own window system.
-    x11::makeDock(*this);
-    wayland::makeStripEdge(*this);
+    windows.makeStripEdge(*this);
 }
 
 void TopEdge::mousePressEvent(QMouseEvent* event) {

@@ -8,6 +8,8 @@
 
 namespace quorel {
 
+class WindowSystem;
+
 // The look of every part of the strip: black, the up-arrow cursor, taking
 // the keyboard when clicked.
 void giveStripLook(QWidget& window);
@@ -15,7 +17,7 @@ void giveStripLook(QWidget& window);
 class TopEdge : public QWidget {
     Q_OBJECT
 public:
-    TopEdge();
+    explicit TopEdge(WindowSystem& windows);
 
     std::function<void(QMouseEvent*)> OnPress;
     std::function<void(QKeyEvent*)> OnKey;

@@ -54,7 +54,6 @@ public:
     std::optional<std::string> homeOfUser(const std::string&) override { unused(); }
     quorel::LocalStamp now() override { unused(); }
     std::vector<quorel::ScreenArea> screens() override { unused(); }
-    void findPointer(std::function<void(quorel::ScreenPoint)>) override { unused(); }
     void watchScreens(std::function<void()>) override { unused(); }
     void requestEnd() override { unused(); }
     // A desktop with no applications: a new menu file keeps Edit Quorel alone.

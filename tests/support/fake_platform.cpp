@@ -95,17 +95,6 @@ std::vector<ScreenArea> FakePlatform::screens() {
     if (!monitors.empty()) return monitors;
     return {ScreenArea{0, 0, width, height}};
 }
-void FakePlatform::findPointer(std::function<void(ScreenPoint)> found) {
-    if (pointerTellsLater) {
-        pointerFound_ = std::move(found);
-        return;
-    }
-    found(pointer);
-}
-void FakePlatform::answerPointer() {
-    if (const std::function<void(ScreenPoint)> found = std::exchange(pointerFound_, {}))
-        found(pointer);
-}
 void FakePlatform::watchScreens(std::function<void()> changed) {
     screensChanged_ = std::move(changed);
 }

@@ -64,11 +64,6 @@ public:
     int width = 1024;
     int height = 768;
     std::vector<ScreenArea> monitors;
-    // Where the pointer is, told at once, unless `pointerTellsLater` is set:
-    // then the latest question waits until answerPointer().
-    ScreenPoint pointer{0, 0};
-    bool pointerTellsLater = false;
-    void answerPointer();
     // Puts new monitors in place and tells the watcher, as a RandR change does.
     void changeScreens(std::vector<ScreenArea> areas);
     std::string program = "/opt/tools/quorel";
@@ -118,7 +113,6 @@ public:
     std::optional<std::string> homeOfUser(const std::string& user) override;
     LocalStamp now() override;
     std::vector<ScreenArea> screens() override;
-    void findPointer(std::function<void(ScreenPoint)> found) override;
     void watchScreens(std::function<void()> changed) override;
     void requestEnd() override;
     bool inputQuery(const std::string& caption, const std::string& prompt,
@@ -131,7 +125,6 @@ public:
     void showFailure(const std::string& message) override;
 
 private:
-    std::function<void(ScreenPoint)> pointerFound_;
     bool scriptedInput(const std::string& prompt, std::string& value);
     struct Answer {
         std::string prompt;

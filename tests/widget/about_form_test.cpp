@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "widget/support/scripted_window_system.h"
 
 namespace quorel {
 namespace {
@@ -37,7 +38,7 @@ public:
 
 class AboutFormTest : public ::testing::Test {
 protected:
-    void SetUp() override { form = std::make_unique<TAboutForm>(platform); }
+    void SetUp() override { form = std::make_unique<TAboutForm>(platform, windows); }
 
     void showAndWaitActive() {
         form->Show();
@@ -47,6 +48,7 @@ protected:
 
     test::TempDir dir;
     test::FakePlatform platform{dir.path()};
+    test::ScriptedWindowSystem windows;
     std::unique_ptr<TAboutForm> form;
 };
 
@@ -286,7 +288,8 @@ TEST(AboutFormMenuFile, TheNoticeNamesTheMenuFileInUse) {
         QString directory = c.directory;
         directory.replace("%H", QDir::homePath());
         test::FakePlatform platform(directory.toStdString());
-        TAboutForm form(platform);
+        test::ScriptedWindowSystem windows;
+        TAboutForm form(platform, windows);
         form.Show();
         const QTextDocument& notice = *form.Memo1->document();
         ASSERT_EQ(notice.blockCount(), 6);

@@ -104,7 +104,7 @@ protected:
     }
 
     const DesktopFixture& desktop = testDesktop().desktop;
-    LinuxPlatform real;
+    LinuxPlatform real{windows};
     DialogDriver driver;
     ChildReaper children_;
     std::vector<std::string> offered;

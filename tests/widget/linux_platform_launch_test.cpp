@@ -17,6 +17,7 @@
 #include "support/files.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
+#include "widget/support/scripted_window_system.h"
 
 namespace quorel::test {
 namespace {
@@ -31,7 +32,8 @@ std::vector<pid_t> children() {
 
 TEST(LinuxPlatformLaunch, AStartedProgramIsReapedByTheEventLoopOnceItEnds) {
     ASSERT_EQ(children(), std::vector<pid_t>{});
-    LinuxPlatform platform;
+    ScriptedWindowSystem windows;
+    LinuxPlatform platform(windows);
     ASSERT_TRUE(platform.winExec(readCommandLine("sleep 0.3", platform), SW_SHOW, "/").started());
     ASSERT_EQ(children().size(), 1u) << "the program is the launcher's child while it runs";
     EXPECT_TRUE(QTest::qWaitFor([] { return children().empty(); }, 5000))
@@ -43,7 +45,8 @@ TEST(LinuxPlatformLaunch, TheProgramStartsInItsFolderAndTheLauncherStaysInItsOwn
     TempDir programs;
     std::filesystem::create_directory(programs.file("medium"));
     ASSERT_EQ(::chdir(own.path().c_str()), 0);
-    LinuxPlatform platform;
+    ScriptedWindowSystem windows;
+    LinuxPlatform platform(windows);
     const std::string folder = programs.file("medium");
     platform.checkDirectory(folder);
     ASSERT_TRUE(

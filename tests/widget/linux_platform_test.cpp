@@ -18,6 +18,7 @@
 #include "support/files.h"
 #include "support/temp_dir.h"
 #include "widget/support/dialog_driver.h"
+#include "widget/support/scripted_window_system.h"
 
 namespace quorel::test {
 namespace {
@@ -108,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The whole chain of one question: LinuxPlatform::inputQuery runs the real
 // dialog modally, and the user's keys answer it.
 TEST(LinuxPlatformInputQuery, PassesBytesLeftAsTheyWereAndTellsOkFromCancel) {
-    LinuxPlatform platform;
+    ScriptedWindowSystem windows;
+    LinuxPlatform platform(windows);
     DialogDriver driver;
     driver.then(DialogDriver::pressReturn())
         .then(DialogDriver::typeAndReturn("s"))

@@ -22,6 +22,7 @@
 #include "strip/about_form.h"
 #include "strip/main_form.h"
 #include "support/fake_platform.h"
+#include "widget/support/scripted_window_system.h"
 
 namespace quorel::test {
 namespace {
@@ -66,11 +67,12 @@ protected:
     std::filesystem::path startDirectory = std::filesystem::current_path();
     TempDir dir;
     ModalBoxPlatform platform{dir.path()};
+    ScriptedWindowSystem windows;
     std::unique_ptr<ProgramForms> forms;
 };
 
 TEST_F(ProgramStart, ShowsTheStripFirstAndTheAboutBoxAtTheFirstTick) {
-    forms = std::make_unique<ProgramForms>(platform);
+    forms = std::make_unique<ProgramForms>(platform, windows);
     ASSERT_NE(MainForm, nullptr);
     EXPECT_TRUE(MainForm->isVisible()) << "the strip is shown when the start begins";
     EXPECT_EQ(UserForm, nullptr) << "the panel comes after the strip's first frame";
@@ -90,7 +92,7 @@ TEST_F(ProgramStart, ShowsTheStripFirstAndTheAboutBoxAtTheFirstTick) {
 // Shown once per run, the About box goes once it is closed; the strip goes
 // on dropping its menus.
 TEST_F(ProgramStart, TheAboutBoxIsDestroyedOnceClosed) {
-    forms = std::make_unique<ProgramForms>(platform);
+    forms = std::make_unique<ProgramForms>(platform, windows);
     ASSERT_TRUE(startUpStepRan());
     ASSERT_NE(AboutForm, nullptr);
     ASSERT_TRUE(AboutForm->isVisible());
@@ -117,7 +119,7 @@ class FailingEntry : public ProgramStart, public ::testing::WithParamInterface<E
 TEST_P(FailingEntry, IsShownOnceAndTheStartGoesOn) {
     const EntryFailure& c = GetParam();
     std::filesystem::create_directories(dir.file(c.inTheWay));
-    forms = std::make_unique<ProgramForms>(platform);
+    forms = std::make_unique<ProgramForms>(platform, windows);
 
     ASSERT_TRUE(startUpStepRan());
     ASSERT_EQ(platform.seen.size(), 1u);
@@ -146,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 // made first, and nothing of the start runs twice.
 TEST_F(ProgramStart, AClickBeforeTheFirstFrameDropsTheMenu) {
     writeFile(dir.file("QUOREL.INI"), "[OPTIONS]\r\nAbout=0\r\n[MENU3]\r\nThree=3\r\n");
-    forms = std::make_unique<ProgramForms>(platform);
+    forms = std::make_unique<ProgramForms>(platform, windows);
     QTest::mouseClick(MainForm, Qt::RightButton, Qt::NoModifier, QPoint(300, 0));
     ASSERT_NE(UserForm, nullptr);
     EXPECT_TRUE(UserForm->isVisible());
@@ -163,7 +165,7 @@ TEST_F(ProgramStart, AClickBeforeTheFirstFrameDropsTheMenu) {
 
 TEST_F(ProgramStart, AKeyBeforeTheFirstFrameDropsTheMenu) {
     writeFile(dir.file("QUOREL.INI"), "[OPTIONS]\r\nAbout=0\r\n[MENU2]\r\nTwo=2\r\n");
-    forms = std::make_unique<ProgramForms>(platform);
+    forms = std::make_unique<ProgramForms>(platform, windows);
     QTest::keyClick(MainForm, '2');
     ASSERT_NE(UserForm, nullptr);
     EXPECT_TRUE(UserForm->isVisible());
@@ -172,7 +174,7 @@ TEST_F(ProgramStart, AKeyBeforeTheFirstFrameDropsTheMenu) {
 }
 
 TEST_F(ProgramStart, ALossOfActivationBeforeTheFirstFrameTouchesNoMissingForm) {
-    forms = std::make_unique<ProgramForms>(platform);
+    forms = std::make_unique<ProgramForms>(platform, windows);
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     ASSERT_TRUE(startUpStepRan());
     EXPECT_TRUE(AboutForm->isVisible());
@@ -180,7 +182,7 @@ TEST_F(ProgramStart, ALossOfActivationBeforeTheFirstFrameTouchesNoMissingForm) {
 }
 
 TEST_F(ProgramStart, TheReferencesAreClearedWithTheForms) {
-    forms = std::make_unique<ProgramForms>(platform);
+    forms = std::make_unique<ProgramForms>(platform, windows);
     ASSERT_TRUE(startUpStepRan());
     forms.reset();
     EXPECT_EQ(MainForm, nullptr);

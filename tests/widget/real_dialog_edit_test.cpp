@@ -32,7 +32,7 @@ protected:
         EXPECT_TRUE(platform.failures.empty()) << platform.failures.front();
     }
 
-    LinuxPlatform real;
+    LinuxPlatform real{windows};
     DialogDriver driver;
 };
 

@@ -84,33 +84,31 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeClick{"OtherAtItsLeftEdge", 1, 3, QRect(0, 101, 200, 28)}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(ScreensTest, AKeyDropsThePanelInTheMiddleOfTheMonitorUnderThePointer) {
+TEST_F(ScreensTest, AKeyDropsThePanelInTheMiddleOfTheMonitorTheUserWorksOn) {
     platform.changeScreens({kLeft, kRight});
-    for (const auto& [pointer, left] :
-         {std::pair{ScreenPoint{1700, 400}, 1436}, std::pair{ScreenPoint{10, 10}, 412},
-          std::pair{ScreenPoint{5000, 5000}, 412}}) {
-        platform.pointer = pointer;
+    for (const auto& [screen, left] : {std::pair{kRight, 1436}, std::pair{kLeft, 412}}) {
+        windows.workScreen = screen;
         QTest::keyClick(&strip(), '1');
         ASSERT_TRUE(slideToRest());
-        EXPECT_EQ(panel().geometry(), QRect(left, 1, 200, 28)) << "pointer at " << pointer.x;
+        EXPECT_EQ(panel().geometry(), QRect(left, 1, 200, 28)) << "monitor at " << screen.left;
         panel().Close();
     }
 }
 
-// Where the window system tells the pointer's place only later (Wayland), a
-// key's menu waits for it; a later key takes its place, and a click on the
-// strip meanwhile drops the click's menu, which the late answer leaves alone.
-TEST_F(ScreensTest, AKeyWaitingForThePointersPlaceGivesWayToALaterKeyOrAClick) {
+// Where the window system names the monitor only later (Wayland), a key's
+// menu waits for it; a later key takes its place, and a click on the strip
+// meanwhile drops the click's menu, which the late answer leaves alone.
+TEST_F(ScreensTest, AKeyWaitingForTheMonitorGivesWayToALaterKeyOrAClick) {
     writeIni(menuOfRows(1) + menuSectionText(2, {{"Two", "run2"}}) +
              menuSectionText(3, {{"Three", "run3"}}));
     platform.changeScreens({kLeft, kRight});
-    platform.pointerTellsLater = true;
-    platform.pointer = ScreenPoint{1700, 400};
+    windows.screenTellsLater = true;
+    windows.workScreen = kRight;
 
     QTest::keyClick(&strip(), '1');
     QTest::keyClick(&strip(), '2');
-    EXPECT_FALSE(panel().isVisible()) << "the panel dropped before the pointer's place was told";
-    platform.answerPointer();
+    EXPECT_FALSE(panel().isVisible()) << "the panel dropped before the monitor was named";
+    windows.answerWorkScreen();
     ASSERT_TRUE(panel().isVisible());
     EXPECT_EQ(panel().MenuNo(), 2);
     ASSERT_TRUE(slideToRest());
@@ -120,7 +118,7 @@ TEST_F(ScreensTest, AKeyWaitingForThePointersPlaceGivesWayToALaterKeyOrAClick) {
     QTest::keyClick(&strip(), '2');
     QTest::mouseClick(&strip(), Qt::RightButton, Qt::NoModifier, QPoint(500, 0));
     ASSERT_TRUE(slideToRest());
-    platform.answerPointer();
+    windows.answerWorkScreen();
     EXPECT_EQ(panel().MenuNo(), 3);
     EXPECT_EQ(panel().geometry(), QRect(400, 1, 200, 28));
     EXPECT_TRUE(panel().isVisible());

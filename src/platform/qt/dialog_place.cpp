@@ -8,9 +8,8 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <optional>
 
-#include "platform/x11/x11_stacking.h"
+#include "platform/window_system.h"
 
 namespace quorel {
 
@@ -43,7 +42,8 @@ const char* const kPlaceName = "quorel-dialog-place";
 
 class DialogPlace : public QObject {
 public:
-    explicit DialogPlace(QWidget& dialog) : QObject(&dialog), dialog_(&dialog) {
+    DialogPlace(QWidget& dialog, WindowSystem* windows)
+        : QObject(&dialog), dialog_(&dialog), windows_(windows) {
         setObjectName(QLatin1String(kPlaceName));
         dialog.installEventFilter(this);
     }
@@ -64,10 +64,10 @@ protected:
         switch (event->type()) {
             case QEvent::Show:
                 QTimer::singleShot(0, this, [this] { centre(); });
-                if (owner()) ownerUnder_.emplace(*owner(), *dialog_);
+                if (owner() && windows_ != nullptr) windows_->dialogShown(*dialog_, *owner());
                 break;
             case QEvent::Hide:
-                ownerUnder_.reset();
+                if (windows_ != nullptr) windows_->dialogHidden(*dialog_);
                 // The owner was stepped down for the dialog only.
                 if (owner() && owner()->isVisible()) owner()->raise();
                 break;
@@ -79,21 +79,21 @@ protected:
 
 private:
     QPointer<QWidget> dialog_;
-    std::optional<x11::KeptUnder> ownerUnder_;
+    WindowSystem* windows_;
 };
 
 }  // namespace
 
 void setDialogOwner(QWidget* window) { owner() = window; }
 
-void placeDialog(QWidget& dialog) {
+void placeDialog(QWidget& dialog, WindowSystem* windows) {
     auto* place = dynamic_cast<DialogPlace*>(
         dialog.findChild<QObject*>(QLatin1String(kPlaceName), Qt::FindDirectChildrenOnly));
     if (place == nullptr) {
         // Its own size at the first showing; a dialog shown again (the
         // program picker) keeps the size the user gave it.
         dialog.adjustSize();
-        place = new DialogPlace(dialog);
+        place = new DialogPlace(dialog, windows);
     }
     place->centre();
 }

@@ -8,15 +8,18 @@ class QWidget;
 
 namespace quorel {
 
+class WindowSystem;
+
 // The window whose monitor the dialogs open on and which they lie above
 // (the panel). Until one is named, and while it is gone, the primary monitor.
 void setDialogOwner(QWidget* owner);
 
 // Places the dialog, which is about to be shown, centred on the owner's
 // monitor as it is now (the primary one when that monitor is gone), wholly
-// on it where it fits; while the dialog shows, the owner lies under it, and
-// when it has gone the owner is on top again.
-void placeDialog(QWidget& dialog);
+// on it where it fits; while the dialog shows, the owner lies under it (as
+// the window system, when given, keeps it), and when it has gone the owner
+// is on top again.
+void placeDialog(QWidget& dialog, WindowSystem* windows);
 
 // A Wayland compositor tiles an ordinary window beside the others, but
 // floats one whose least and greatest sizes are the same, as a dialog, in

@@ -1,17 +1,18 @@
 #pragma once
 // A dialog class whose closing gives the focus back to where it was when the
-// dialog was made (platform/x11/focus_keeper.h says how).
+// dialog was made, through the window system (platform/window_system.h).
 //
 // A message box hides from its button's click without passing through
 // done() (Qt 6.4), so it gives the focus back when its button is clicked.
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <type_traits>
 #include <utility>
 
-#include "platform/x11/focus_keeper.h"
+#include "platform/window_system.h"
 
 namespace quorel {
 
@@ -19,21 +20,29 @@ template <class Dialog>
 class FocusReturningDialog : public Dialog {
 public:
     template <class... Args>
-    explicit FocusReturningDialog(x11::FocusKeeper& keeper, Args&&... args)
-        : Dialog(std::forward<Args>(args)...), keeper_(keeper), focus_(keeper.dialogOpening()) {
+    explicit FocusReturningDialog(WindowSystem& windows, Args&&... args)
+        : Dialog(std::forward<Args>(args)...),
+          windows_(windows),
+          cameFrom_(windows.dialogOpening()) {
         if constexpr (std::is_base_of_v<QMessageBox, Dialog>) {
-            QObject::connect(this, &QMessageBox::buttonClicked, this,
-                             [this] { keeper_.dialogClosing(*this, focus_); });
+            QObject::connect(this, &QMessageBox::buttonClicked, this, [this] { giveFocusBack(); });
         }
     }
     void done(int result) override {
-        keeper_.dialogClosing(*this, focus_);
+        giveFocusBack();
         Dialog::done(result);
     }
 
 private:
-    x11::FocusKeeper& keeper_;
-    x11::DialogFocus focus_;
+    void giveFocusBack() {
+        if (given_) return;
+        given_ = true;
+        windows_.dialogClosing(*this, cameFrom_);
+    }
+
+    WindowSystem& windows_;
+    QPointer<QWidget> cameFrom_;
+    bool given_ = false;
 };
 
 }  // namespace quorel

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLocale>
@@ -25,23 +24,22 @@
 #include "platform/qt/local_stamp.h"
 #include "platform/qt/notification.h"
 #include "platform/qt/program_file_dialog.h"
-#include "platform/wayland/focused_output.h"
 
 namespace quorel {
 
 namespace {
 
-void messageBox(x11::FocusKeeper& keeper, QMessageBox::Icon icon, const std::string& text) {
-    FocusReturningDialog<QMessageBox> box(keeper, icon, QStringLiteral("Quorel"),
+void messageBox(WindowSystem& windows, QMessageBox::Icon icon, const std::string& text) {
+    FocusReturningDialog<QMessageBox> box(windows, icon, QStringLiteral("Quorel"),
                                           QString::fromStdString(text), QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
-    placeDialog(box);
+    placeDialog(box, &windows);
     box.exec();
 }
 
 }  // namespace
 
-LinuxPlatform::LinuxPlatform() = default;
+LinuxPlatform::LinuxPlatform(WindowSystem& windows) : windows_(windows) {}
 LinuxPlatform::~LinuxPlatform() = default;
 
 std::string LinuxPlatform::windowsDirectory() { return os::windowsDirectory(); }
@@ -106,21 +104,6 @@ std::vector<ScreenArea> LinuxPlatform::screens() {
     return areas;
 }
 
-// A Wayland program sees the pointer only over its own surfaces, and Qt's
-// idea of where those lie is not to be trusted: there the point is the
-// middle of the output the user works on, as the compositor names it, or of
-// the primary output when it names none.
-void LinuxPlatform::findPointer(std::function<void(ScreenPoint)> found) {
-    const auto middleOf = [found](const QScreen* focused) {
-        if (focused == nullptr) focused = QGuiApplication::primaryScreen();
-        const QPoint middle = focused != nullptr ? focused->geometry().center() : QPoint();
-        found({middle.x(), middle.y()});
-    };
-    if (wayland::findFocusedOutput(middleOf)) return;
-    const QPoint p = QCursor::pos();
-    found({p.x(), p.y()});
-}
-
 void LinuxPlatform::watchScreens(std::function<void()> changed) {
     const bool first = !screensChanged_;
     screensChanged_ = std::move(changed);
@@ -157,9 +140,9 @@ void LinuxPlatform::requestEnd() {
 
 bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& prompt,
                                std::string& value) {
-    FocusReturningDialog<InputQueryDialog> dialog(focus_, QString::fromStdString(caption),
+    FocusReturningDialog<InputQueryDialog> dialog(windows_, QString::fromStdString(caption),
                                                   QString::fromStdString(prompt), value);
-    placeDialog(dialog);
+    placeDialog(dialog, &windows_);
     if (dialog.exec() != QDialog::Accepted) return false;
     value = dialog.answer();
     return true;
@@ -167,9 +150,9 @@ bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& pr
 
 bool LinuxPlatform::inputCommandQuery(const std::string& caption, const std::string& prompt,
                                       std::string& value) {
-    FocusReturningDialog<InputQueryDialog> dialog(focus_, QString::fromStdString(caption),
+    FocusReturningDialog<InputQueryDialog> dialog(windows_, QString::fromStdString(caption),
                                                   QString::fromStdString(prompt), value);
-    placeDialog(dialog);
+    placeDialog(dialog, &windows_);
     new ApplicationCompleter(dialog.field());
     if (dialog.exec() != QDialog::Accepted) return false;
     value = dialog.answer();
@@ -180,16 +163,16 @@ RoleCommands LinuxPlatform::desktopRoleCommands() { return gio::loadedModule().f
 
 std::optional<std::string> LinuxPlatform::openProgramFile() {
     if (!programDialog_)
-        programDialog_ = std::make_unique<ProgramFileDialog>(&focus_, homeDirectory());
+        programDialog_ = std::make_unique<ProgramFileDialog>(&windows_, homeDirectory());
     return programDialog_->choose();
 }
 
 void LinuxPlatform::showMessage(const std::string& text) {
-    messageBox(focus_, QMessageBox::Information, text);
+    messageBox(windows_, QMessageBox::Information, text);
 }
 
 void LinuxPlatform::showFailure(const std::string& message) {
-    messageBox(focus_, QMessageBox::Critical, message);
+    messageBox(windows_, QMessageBox::Critical, message);
 }
 
 }  // namespace quorel

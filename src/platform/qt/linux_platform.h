@@ -1,7 +1,8 @@
 #pragma once
 // The launcher's services on a Linux desktop: the system services without Qt
 // (platform/linux), and Qt's dialogs, screen, clock, locale and event loop.
-// Create it after the QApplication.
+// Create it after the QApplication. Its dialogs hand the focus on through the
+// window system's backend.
 
 #include <memory>
 #include <optional>
@@ -9,7 +10,7 @@
 
 #include "platform/platform.h"
 #include "platform/qt/child_reaper.h"
-#include "platform/x11/focus_keeper.h"
+#include "platform/window_system.h"
 
 class QScreen;
 
@@ -19,7 +20,7 @@ class ProgramFileDialog;
 
 class LinuxPlatform : public Platform {
 public:
-    LinuxPlatform();
+    explicit LinuxPlatform(WindowSystem& windows);
     ~LinuxPlatform() override;
     LinuxPlatform(const LinuxPlatform&) = delete;
     LinuxPlatform& operator=(const LinuxPlatform&) = delete;
@@ -39,7 +40,6 @@ public:
     std::optional<std::string> homeOfUser(const std::string& user) override;
     LocalStamp now() override;
     std::vector<ScreenArea> screens() override;
-    void findPointer(std::function<void(ScreenPoint)> found) override;
     void watchScreens(std::function<void()> changed) override;
     void requestEnd() override;
     bool inputQuery(const std::string& caption, const std::string& prompt,
@@ -51,16 +51,12 @@ public:
     void showMessage(const std::string& text) override;
     void showFailure(const std::string& message) override;
 
-    // Where the keyboard goes as the program's windows come and go; the
-    // forms are handed it (app/program_forms.h).
-    x11::FocusKeeper& focusKeeper() { return focus_; }
-
 private:
     void followScreen(QScreen* screen);
     void reportScreens();
     std::function<void()> screensChanged_;
     bool reportPending_ = false;
-    x11::FocusKeeper focus_;
+    WindowSystem& windows_;
     // One picker for the whole run, so it keeps its last file and filter.
     std::unique_ptr<ProgramFileDialog> programDialog_;
     ChildReaper children_;

@@ -42,9 +42,9 @@ private:
 
 }  // namespace
 
-ProgramFileDialog::ProgramFileDialog(x11::FocusKeeper* keeper, const std::string& homeFolder,
+ProgramFileDialog::ProgramFileDialog(WindowSystem* windows, const std::string& homeFolder,
                                      QWidget* parent)
-    : QFileDialog(parent), keeper_(keeper) {
+    : QFileDialog(parent), windows_(windows) {
     setWindowTitle(QStringLiteral("Program to run"));
     // Our own dialog, so that the filter below applies.
     setOption(QFileDialog::DontUseNativeDialog, true);
@@ -83,14 +83,20 @@ void ProgramFileDialog::done(int result) {
     for (QCompleter* completer : findChildren<QCompleter*>())
         if (completer->popup() != nullptr && completer->popup()->isVisible())
             completer->popup()->hide();
-    if (keeper_ != nullptr) keeper_->dialogClosing(*this, focus_);
+    if (windows_ != nullptr && !focusGiven_) {
+        focusGiven_ = true;
+        windows_->dialogClosing(*this, cameFrom_);
+    }
     QFileDialog::done(result);
 }
 
 std::optional<std::string> ProgramFileDialog::choose() {
-    if (keeper_ != nullptr) focus_ = keeper_->dialogOpening();
+    if (windows_ != nullptr) {
+        cameFrom_ = windows_->dialogOpening();
+        focusGiven_ = false;
+    }
     if (!lastFile_.isEmpty()) selectFile(lastFile_);
-    placeDialog(*this);
+    placeDialog(*this, windows_);
     floatAsDialog(*this);
     if (exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = selectedFiles();

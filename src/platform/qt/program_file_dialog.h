@@ -5,7 +5,9 @@
 
 #include <QFileDialog>
 
-#include "platform/x11/focus_keeper.h"
+#include <QPointer>
+
+#include "platform/window_system.h"
 
 #include <optional>
 #include <string>
@@ -18,9 +20,9 @@ public:
     static const QString kProgramsFilter;
     static const QString kAllFilter;
 
-    // The first pick starts in `homeFolder`; the keeper, when given, gives
-    // the focus back when the picker closes.
-    explicit ProgramFileDialog(x11::FocusKeeper* keeper, const std::string& homeFolder,
+    // The first pick starts in `homeFolder`; the window system, when given,
+    // gives the focus back when the picker closes and keeps it above its owner.
+    explicit ProgramFileDialog(WindowSystem* windows, const std::string& homeFolder,
                                QWidget* parent = nullptr);
 
     // Runs the picker; the chosen file's full path, or nothing on Cancel.
@@ -31,8 +33,10 @@ public:
 
 private:
     QString lastFile_;
-    x11::FocusKeeper* keeper_;
-    x11::DialogFocus focus_;
+    WindowSystem* windows_;
+    // Where the focus goes back to when the running pick ends; given once.
+    QPointer<QWidget> cameFrom_;
+    bool focusGiven_ = false;
 };
 
 }  // namespace quorel

@@ -1,6 +1,7 @@
 #pragma once
 // Where the keyboard goes when the program's windows come and go: one keeper
-// per program, owned by the platform (LinuxPlatform) and handed to the forms.
+// per program, owned by the X11 backend of the window system
+// (x11_window_system.h), through which the forms reach it.
 //
 // Between programs. The panel and the About box take the keyboard from the
 // window that had it (a terminal, say); when they go, it goes back there, as

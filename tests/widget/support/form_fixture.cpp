@@ -28,7 +28,7 @@ std::string menuSectionText(int menuNo, const std::vector<Entry>& entries) {
 FormFixture::FormFixture() {
     char cwd[PATH_MAX];
     if (::getcwd(cwd, sizeof cwd) != nullptr) startDirectory_ = cwd;
-    forms_ = std::make_unique<ProgramForms>(platform);
+    forms_ = std::make_unique<ProgramForms>(platform, windows);
     if (!QTest::qWaitFor([&] { return forms_->started(); }, kStartBoundMs)) {
         ADD_FAILURE() << "the start did not reach its start-up step within " << kStartBoundMs
                       << " ms";

@@ -1,11 +1,10 @@
 #pragma once
 // The forms of the launcher, started as the program starts them (through
 // ProgramForms, as main does), on a scripted platform whose Windows
-// directory is a fresh temporary folder. The start runs whole before a test
-// begins: the strip shown, the panel and the About box created, the
-// start-up entry written (WIN.INI and autostart/ in that folder), the first
-// tick of the strip's Timer1 run (the default QUOREL.INI written), and the
-// About box it showed closed again, as a user closes it.
+// directory is a fresh temporary folder, and a scripted window system. The start runs whole before
+// a test begins: the strip shown, the panel and the About box created, the start-up entry written
+// (WIN.INI and autostart/ in that folder), the first tick of the strip's Timer1 run (the default
+// QUOREL.INI written), and the About box it showed closed again, as a user closes it.
 //
 //   class PanelTest : public quorel::test::FormFixture {};
 //   TEST_F(PanelTest, ...) {
@@ -36,6 +35,7 @@
 #include "strip/about_form.h"
 #include "strip/main_form.h"
 #include "support/fake_platform.h"
+#include "widget/support/scripted_window_system.h"
 
 namespace quorel::test {
 
@@ -82,6 +82,7 @@ protected:
 
     TempDir dir;
     FakePlatform platform{dir.path()};
+    ScriptedWindowSystem windows;
 
 private:
     std::string startDirectory_;

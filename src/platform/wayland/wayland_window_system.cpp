@@ -1,0 +1,75 @@
+#include "platform/wayland/wayland_window_system.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <utility>
+
+#include "platform/wayland/focused_output.h"
+#include "platform/wayland/layer_shell.h"
+
+namespace quorel::wayland {
+
+// One pixel high across the monitor's top edge, whatever its geometry's
+// height: the surface spans the monitor along its anchors.
+void WaylandWindowSystem::makeStripEdge(QWidget& edge) { wayland::makeStripEdge(edge); }
+void WaylandWindowSystem::lieAlongTopEdge(QWidget& /*edge*/) {}
+
+// The compositor gives the keyboard back to the strip's edge when the panel
+// goes (layer_shell.h); no window of the program holds it in between.
+void WaylandWindowSystem::setHome(QWidget& /*strip*/) {}
+void WaylandWindowSystem::removeStripEdge(QWidget& /*edge*/, const std::function<void()>& remove) {
+    remove();
+}
+
+void WaylandWindowSystem::makeMenuPanel(QWidget& panel) { wayland::makeMenuPanel(panel); }
+
+void WaylandWindowSystem::watchClicksElsewhere(std::function<void()> clicked) {
+    wayland::watchClicksElsewhere(std::move(clicked));
+}
+
+// The compositor hands the keyboard to a surface that asks for it, and takes
+// it back when the surface goes: the program keeps nothing of another's.
+void WaylandWindowSystem::keyboardTaken() {}
+bool WaylandWindowSystem::keyboardReleased() { return false; }
+void WaylandWindowSystem::handedTo(QWidget& window) { returning_ = &window; }
+void WaylandWindowSystem::takeFocus(QWidget& /*window*/) {}
+void WaylandWindowSystem::moveFocus(QWidget& /*from*/, QWidget& /*to*/) {}
+void WaylandWindowSystem::stripTakesKeyboard(QWidget& strip) { takeKeyboard(strip); }
+
+bool WaylandWindowSystem::panelHoldsKeyboard(const QWidget& panel) { return holdsKeyboard(panel); }
+
+bool WaylandWindowSystem::reportsFocusLossLate() { return false; }
+
+QWidget* WaylandWindowSystem::dialogOpening() {
+    QWidget* const active = QApplication::activeWindow();
+    if (active == nullptr && returning_ && returning_->isVisible()) return returning_;
+    return active;
+}
+
+// The panel takes the keyboard back itself once no dialog blocks it.
+void WaylandWindowSystem::dialogClosing(QWidget& /*dialog*/, QWidget* cameFrom) {
+    if (cameFrom == nullptr || !cameFrom->isVisible()) return;
+    returning_ = cameFrom;
+    cameFrom->activateWindow();
+}
+
+// The compositor stacks the layers and the windows on them: the program has
+// nothing to keep.
+void WaylandWindowSystem::dialogShown(QWidget& /*dialog*/, QWidget& /*owner*/) {}
+void WaylandWindowSystem::dialogHidden(QWidget& /*dialog*/) {}
+
+// A Wayland program sees the pointer only over its own surfaces: the
+// compositor names the output the user works on (focused_output.h), the
+// primary one when it names none.
+void WaylandWindowSystem::findWorkScreen(std::function<void(ScreenArea)> found) {
+    const auto tell = [found](const QScreen* screen) {
+        if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+        const QRect area = screen != nullptr ? screen->geometry() : QRect();
+        found({area.x(), area.y(), area.width(), area.height()});
+    };
+    if (!findFocusedOutput(tell)) tell(nullptr);
+}
+
+}  // namespace quorel::wayland

@@ -1,0 +1,47 @@
+// The running instance's requests reaching the forms: `quorel --menu N`
+// drops menu N where the key N would.
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "app/instance_start.h"
+#include "widget/support/form_fixture.h"
+
+namespace quorel::test {
+namespace {
+
+using os::Request;
+
+constexpr int kBoundMs = 5000;
+
+const ScreenArea kLeft{0, 0, 1024, 768};
+const ScreenArea kRight{1024, 0, 1024, 768};
+
+class InstanceRequestsTest : public FormFixture {
+protected:
+    void SetUp() override {
+        writeIni("[OPTIONS]\r\nAbout=0\r\nSpeed=100\r\n" + menuSectionText(1, {{"One", "one"}}) +
+                 menuSectionText(2, {{"Two", "two"}, {"Too", "too"}}) +
+                 menuSectionText(3, {{"Three", "3"}, {"Tree", "t"}, {"Thee", "e"}}));
+        platform.changeScreens({kLeft, kRight});
+        windows.workScreen = kRight;
+    }
+    InstanceServer::Handler handle = instanceRequests(platform);
+};
+
+TEST_F(InstanceRequestsTest, MenuNDropsMenuNInTheMiddleOfTheMonitorTheUserWorksOn) {
+    const std::vector<std::vector<std::string>> rows{
+        {"One"}, {"Two", "Too"}, {"Three", "Tree", "Thee"}};
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE("menu " + std::to_string(n));
+        EXPECT_EQ(handle(Request{Request::Kind::Menu, n}), "ok");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel().MenuNo() == n; }, kBoundMs));
+        ASSERT_TRUE(slideToRest());
+        EXPECT_EQ(panel().ListBox1->rows(), rows[static_cast<size_t>(n - 1)]);
+        EXPECT_EQ(panel().geometry().topLeft(), QPoint(1436, 1));
+    }
+}
+
+}  // namespace
+}  // namespace quorel::test

@@ -1,0 +1,52 @@
+#pragma once
+// The window system of the widget tests, on Qt's offscreen platform: the
+// windows are Qt's alone, activation is Qt's, and the keyboard's hand-over
+// to another program is scripted.
+//
+//   windows.keyboardGoesBack = true;   // another program had the keyboard
+//   panel().Close();                   // keyboardReleased() answers true
+
+#include <functional>
+
+#include "platform/window_system.h"
+
+namespace quorel::test {
+
+class ScriptedWindowSystem : public WindowSystem {
+public:
+    // --- script ---
+    // What keyboardReleased answers: true as if the keyboard went back to
+    // the program it was taken from.
+    bool keyboardGoesBack = false;
+    // The monitor the user works on, told at once, unless `screenTellsLater`
+    // is set: then the latest question waits until answerWorkScreen().
+    ScreenArea workScreen{0, 0, 1024, 768};
+    bool screenTellsLater = false;
+    void answerWorkScreen();
+
+    // --- WindowSystem ---
+    void makeStripEdge(QWidget& edge) override;
+    void lieAlongTopEdge(QWidget& edge) override;
+    void setHome(QWidget& strip) override;
+    void removeStripEdge(QWidget& edge, const std::function<void()>& remove) override;
+    void makeMenuPanel(QWidget& panel) override;
+    void watchClicksElsewhere(std::function<void()> clicked) override;
+    void keyboardTaken() override;
+    bool keyboardReleased() override;
+    void handedTo(QWidget& window) override;
+    void takeFocus(QWidget& window) override;
+    void moveFocus(QWidget& from, QWidget& to) override;
+    void stripTakesKeyboard(QWidget& strip) override;
+    bool panelHoldsKeyboard(const QWidget& panel) override;
+    bool reportsFocusLossLate() override;
+    QWidget* dialogOpening() override;
+    void dialogClosing(QWidget& dialog, QWidget* cameFrom) override;
+    void dialogShown(QWidget& dialog, QWidget& owner) override;
+    void dialogHidden(QWidget& dialog) override;
+    void findWorkScreen(std::function<void(ScreenArea)> found) override;
+
+private:
+    std::function<void(ScreenArea)> screenFound_;
+};
+
+}  // namespace quorel::test
