@@ -60,12 +60,16 @@ protected:
         ASSERT_TRUE(waitFor([&] { return strips() == std::vector<XWindowPlace>{kStrip}; }))
             << "expected the strip on the top row, saw " << describe(strips()) << "; "
             << test::readFile(log_);
-        // The user goes back to the other program's window (mutter 43 gives
-        // the strip the keyboard at start, mutter 48 does not), through
-        // mutter, as a taskbar does: the X tools' clicks never reach mutter.
-        ASSERT_TRUE(mutter_->activate("Other program"));
+        // mutter 43 gives the strip the keyboard at start, mutter 48 does
+        // not. Where the strip took it, the user goes back to the other
+        // program's window through mutter, as a taskbar does (the X tools'
+        // clicks never reach mutter).
+        if (waitFor([&] { return !otherWindowHasKeyboard(otherLog_); }, 3s)) {
+            ASSERT_TRUE(mutter_->activate("Other program"))
+                << "mutter did not make the other program's window active";
+        }
         ASSERT_TRUE(waitFor([&] { return otherWindowHasKeyboard(otherLog_); }))
-            << "mutter did not give the other program's window the keyboard";
+            << "the other program's window does not have the keyboard";
     }
     void TearDown() override {
         if (quorel_ && quorel_->running()) {
@@ -77,7 +81,7 @@ protected:
                     << "quorel --quit did not end the program: " << test::readFile(log_);
             }
         }
-        if (HasFailure()) {
+        if (HasFailure() && mutter_) {
             std::cerr << "the program's log:\n" << test::readFile(log_);
             mutter_->keepLog(::testing::UnitTest::GetInstance()->current_test_info()->name() +
                              std::string("-mutter.log"));

@@ -68,7 +68,8 @@ MutterSession::MutterSession() {
         },
         20s);
     if (!up || display_.empty() || authority_.empty())
-        throw std::runtime_error("mutter did not start with XWayland; see " + log_);
+        throw std::runtime_error("mutter did not start with XWayland (display \"" + display_ +
+                                 "\"):\n" + test::readFile(log_));
     // XWayland answers once it runs.
     if (!test::waitFor([&] { return runClient({"xdotool", "getdisplaygeometry"}, {}).ok(); }, 20s))
         throw std::runtime_error("mutter's XWayland did not answer on " + display_);
