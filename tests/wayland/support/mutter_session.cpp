@@ -158,8 +158,14 @@ std::optional<XWindowPlace> MutterSession::placeOf(const std::string& id) {
 }
 
 bool MutterSession::activate(const std::string& title) {
-    const std::vector<std::string> ids = windowIdsTitled(title);
-    return !ids.empty() && runClient({"xdotool", "windowactivate", "--sync", ids.front()}, {}).ok();
+    // mutter 48 draws each frame as a window of its own with the client's
+    // title: the client is the one with WM_STATE.
+    for (const std::string& id : windowIdsTitled(title)) {
+        const e2e::CommandResult state = runClient({"xprop", "-id", id, "WM_STATE"}, {});
+        if (state.output.find("WM_STATE(WM_STATE)") == std::string::npos) continue;
+        return runClient({"xdotool", "windowactivate", "--sync", id}, {}).ok();
+    }
+    return false;
 }
 
 std::vector<std::string> MutterSession::windowIdsTitled(const std::string& title) {
