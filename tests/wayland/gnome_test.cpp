@@ -60,10 +60,10 @@ protected:
         ASSERT_TRUE(waitFor([&] { return strips() == std::vector<XWindowPlace>{kStrip}; }))
             << "expected the strip on the top row, saw " << describe(strips()) << "; "
             << test::readFile(log_);
-        // mutter 43 gives the strip the keyboard at start, mutter 48 does
-        // not. Where the strip took it, the user goes back to the other
-        // program's window through mutter, as a taskbar does (the X tools'
-        // clicks never reach mutter).
+        // Where the strip took the keyboard at start (mutter's rules for a
+        // new window decide), the user goes back to the other program's
+        // window through mutter, as a taskbar does (the X tools' clicks
+        // never reach mutter).
         if (waitFor([&] { return !otherWindowHasKeyboard(otherLog_); }, 3s)) {
             ASSERT_TRUE(mutter_->activate("Other program"))
                 << "mutter did not make the other program's window active";
