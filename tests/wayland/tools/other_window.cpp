@@ -31,7 +31,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "wayland");
+    // Wayland unless the test asks for another platform (XWayland's X11).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "wayland");
     QApplication application(argc, argv);
     OtherWindow window(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/dev/null"));
     window.show();
