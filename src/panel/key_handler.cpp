@@ -38,7 +38,7 @@ void TUserForm::ListBox1KeyPress(char& Key) {
         } else if (isEditKey(Key)) {
             EditKey(Key, a);
         }
-        SaveMenu();
+        a = SaveMenu(a);
     }
     ListBox1->setItemIndex(a);
 }

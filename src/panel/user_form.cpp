@@ -14,6 +14,7 @@
 
 #include "menufile/ini_file.h"
 #include "menufile/menu_file.h"
+#include "menufile/menu_save.h"
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
 #include "platform/screens.h"
@@ -129,9 +130,9 @@ void TUserForm::FormShow() {
     CheckIniFile();
     {
         const IniFile ini(FWinDir, kMenuFileName);
-        const MenuLists menu = loadMenu(ini, FMenuNo);
-        ListBox1->setRows(menu.texts);
-        ListBox2->setRows(menu.commands);
+        loaded_ = loadMenu(ini, FMenuNo);
+        ListBox1->setRows(loaded_.texts);
+        ListBox2->setRows(loaded_.commands);
         FSpeed = slideStep(ini.readInteger(kOptionsSection, kSpeedKey, kDefaultSpeed));
     }
     ResizeToRows();
@@ -201,15 +202,31 @@ void TUserForm::Close() {
 
 void TUserForm::CheckIniFile() { checkIniFile(platform_, FWinDir); }
 
-void TUserForm::SaveMenu() {
-    IniFile ini(FWinDir, kMenuFileName);
-    const std::vector<std::string> texts = ListBox1->rows();
-    const std::vector<std::string> commands = ListBox2->rows();
-    // A key that changed nothing writes nothing: Esc or a letter never fails
-    // on a menu file that cannot be written, and the file keeps its layout.
-    if (menuHolds(ini, FMenuNo, texts, commands)) return;
-    saveMenu(ini, FMenuNo, texts, commands);
-    ini.commit();
+int TUserForm::SaveMenu(int row) {
+    const MenuLists edited{ListBox1->rows(), ListBox2->rows()};
+    MergedMenu saved;
+    try {
+        saved = saveOpenMenu(FWinDir, FMenuNo, loaded_, edited);
+    } catch (...) {
+        // What was not stored is not shown either: the panel shows the file.
+        ShowSavedRows(loadMenu(IniFile(FWinDir, kMenuFileName), FMenuNo), edited);
+        throw;
+    }
+    // Another writer's rows, merged in, are shown with the user's.
+    ShowSavedRows(std::move(saved.menu), edited);
+    if (row < 0 || row >= static_cast<int>(saved.editedRowAt.size())) return row;
+    return saved.editedRowAt[static_cast<size_t>(row)];
+}
+
+void TUserForm::ShowSavedRows(MenuLists held, const MenuLists& shown) {
+    loaded_ = std::move(held);
+    if (loaded_.texts == shown.texts && loaded_.commands == shown.commands) return;
+    const int selected = ListBox1->ItemIndex();
+    ListBox1->setRows(loaded_.texts);
+    ListBox2->setRows(loaded_.commands);
+    ListBox1->setItemIndex(std::min(selected, ListBox1->rowCount() - 1));
+    ResizeToRows();
+    ListBox1->viewport()->update();
 }
 
 void TUserForm::ResizeToRows() {

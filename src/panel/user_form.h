@@ -55,6 +55,7 @@
 
 #include <string>
 
+#include "menufile/menu_file.h"
 #include "panel/list_box.h"
 #include "platform/platform.h"
 
@@ -140,8 +141,12 @@ public:
     // Makes sure QUOREL.INI exists in the Windows directory, which becomes
     // FWinDir and the current directory.
     void CheckIniFile();
-    // Writes the shown menu, ListBox1 and ListBox2, back to its section.
-    void SaveMenu();
+    // Writes the shown menu, ListBox1 and ListBox2, back to its section,
+    // merged with what another writer changed there since the menu was
+    // loaded (menufile/menu_save.h), and shows the merged menu. Returns where
+    // the entry of shown row `row` stands afterwards (-1: gone, or none
+    // asked). After a failed save the panel shows the menu the file holds.
+    int SaveMenu(int row = -1);
     // Starts the slide-out; `command` runs when it ends (empty: nothing runs).
     void RollUp(const std::string& command);
     // Rolls up with the selected row's command (none without a selection).
@@ -197,6 +202,9 @@ private:
     // Moves Left inwards so the panel lies within its monitor's edges; the
     // right edge wins on a monitor narrower than the panel.
     void keepWithinScreenEdges();
+    // Makes `held`, which the file now holds, the loaded menu, and shows it
+    // where the shown rows differ from it.
+    void ShowSavedRows(MenuLists held, const MenuLists& shown);
 
     // --- fields ---
     std::string FWinDir;   // the Windows directory, where QUOREL.INI and WIN.INI lie
@@ -206,6 +214,7 @@ private:
     int FDropAt = -1;      // where the last drag put its entry (-1: at the end)
     int FMenuNo = 0;       // the menu shown, 1 to 3 ([MENU1] to [MENU3]); set by Drop
     bool FBusy = false;    // the list's key handler runs (its dialogs may take the focus)
+    MenuLists loaded_;     // the menu as loaded or last saved: what a save merges against
 
     Platform& platform_;
     WindowSystem& windows_;

@@ -14,6 +14,7 @@
 
 #include "e2e/support/e2e.h"
 #include "e2e/support/session_test.h"
+#include "support/files.h"
 
 namespace quorel::e2e {
 namespace {
@@ -209,6 +210,34 @@ TEST_P(EditKeys, ContextMenuChangeClickedChangesTheRowInTheFile) {
 
     expectFile(options + "[MENU2]\r\nGreeting=xmessage hi\r\n");
     EXPECT_EQ(shownGeometry(x(), panelTitle), oneRowAtX500) << panelState(x());
+    expectFocusOnThePanel();
+}
+
+// Another writer (a script, an editor, the program on another display with
+// the same home) adds a line to the open menu's section; an edit made in the
+// panel afterwards keeps that line, and the panel shows both.
+TEST_P(EditKeys, ALineAnotherWriterAddedToTheOpenMenuStaysAfterAnEdit) {
+    ASSERT_NO_FATAL_FAILURE(start(oneEntryInMenu2));
+    const WindowId panel = openMenu2();
+    ASSERT_NE(panel, 0u);
+    expectFocusOnThePanel();
+    test::writeFile(quorel_->configFile("QUOREL.INI"),
+                    oneEntryInMenu2 + "Theirs = xmessage theirs\r\n");
+
+    key(x(), "underscore");
+    const WindowId textDialog = waitForDialog();
+    ASSERT_NE(textDialog, 0u);
+    ASSERT_NO_FATAL_FAILURE(answer(textDialog, "Mine"));
+    const WindowId commandDialog = waitForDialog(textDialog);
+    ASSERT_NE(commandDialog, 0u);
+    ASSERT_NO_FATAL_FAILURE(answer(commandDialog, "xmessage mine"));
+
+    expectFile(options +
+               "[MENU2]\r\nHello=xmessage hello\r\nTheirs=xmessage theirs\r\n"
+               "Mine=xmessage mine\r\n");
+    const WindowGeometry threeRowsAtX500{400, 1, 200, 60};
+    EXPECT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == threeRowsAtX500; }))
+        << "expected the panel with the three rows, " << threeRowsAtX500 << "; " << panelState(x());
     expectFocusOnThePanel();
 }
 

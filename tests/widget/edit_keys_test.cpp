@@ -429,8 +429,8 @@ TEST_F(EditKeysTest, AnUnwritableMenuFileIsReportedAndLosesNothing) {
         Lines shown;
     };
     const Case cases[] = {
-        {'_', {{"Text in menu:", "New"}, {"Command:", "new"}}, {"A", "B", "New"}},
-        {'-', {{"Delete:", "B"}}, {"A"}},
+        {'_', {{"Text in menu:", "New"}, {"Command:", "new"}}, {"A", "B"}},
+        {'-', {{"Delete:", "B"}}, {"A", "B"}},
         {'|', {{"Workdirectory", "/w"}}, {"A", "B"}},
     };
     for (const Case& c : cases) {
@@ -446,11 +446,29 @@ TEST_F(EditKeysTest, AnUnwritableMenuFileIsReportedAndLosesNothing) {
         }
         EXPECT_EQ(platform.failures, (Lines{"Unable to write to QUOREL.INI."}));
         EXPECT_EQ(readIni(), before);
-        EXPECT_EQ(texts(), c.shown) << "the change stays on the screen";
+        EXPECT_EQ(texts(), c.shown) << "the panel shows what the file holds";
+        EXPECT_EQ(panel().Height(), static_cast<int>(c.shown.size()) * 16 + 12);
         EXPECT_FALSE(panel().Busy());
         platform.failures.clear();
         panel().Close();
     }
+}
+
+// Another writer changed the open menu's section meanwhile: the edit is
+// merged with its lines, the panel shows the merged menu, and the selection
+// stays on the edited entry.
+TEST_F(EditKeysTest, AnEditKeepsAnotherWritersLinesAndThePanelShowsThem) {
+    openMenu({{"A", "a"}, {"B", "b"}}, 1);
+    writeIni("[OPTIONS]\r\nSpeed=1000\r\n" +
+             menuSectionText(1, {{"Theirs", "t"}, {"A", "a"}, {"B", "b"}}));
+    platform.answer("Text in menu:", "Mine");
+    platform.answer("Command:", "m");
+    typeChar('=');
+    EXPECT_EQ(menu1(), (Lines{"Theirs=t", "A=a", "Mine=m"}));
+    EXPECT_EQ(texts(), (Lines{"Theirs", "A", "Mine"}));
+    EXPECT_EQ(commands(), (Lines{"t", "a", "m"}));
+    EXPECT_EQ(panel().ListBox1->ItemIndex(), 2);
+    EXPECT_EQ(panel().Height(), 3 * 16 + 12);
 }
 
 TEST_F(EditKeysTest, WithNoRowSelectedOnlyUnderscoreDoesAnything) {
