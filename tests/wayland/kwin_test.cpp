@@ -111,7 +111,7 @@ protected:
         bool gone = false;
     };
     std::optional<PanelPlace> panel() const {
-        const std::string log = readTraffic(log_);
+        const std::string log = readKwinTraffic(log_);
         const size_t made = log.rfind(", \"quorel-menu\")");
         if (made == std::string::npos) return std::nullopt;
         const std::string idMarker = "new id zwlr_layer_surface_v1@";
@@ -174,7 +174,7 @@ protected:
     // got the keyboard: a keyboard entering after the title was set, before
     // the next such toplevel.
     int dialogsWithKeyboard() const {
-        std::istringstream log(readTraffic(log_));
+        std::istringstream log(readKwinTraffic(log_));
         int count = 0;
         bool titled = false;
         for (std::string line; std::getline(log, line);) {
@@ -189,7 +189,7 @@ protected:
         return count;
     }
     int subsurfacesMade() const {
-        const std::string log = readTraffic(log_);
+        const std::string log = readKwinTraffic(log_);
         int count = 0;
         for (size_t at = log.find(".get_subsurface("); at != std::string::npos;
              at = log.find(".get_subsurface(", at + 1))
@@ -419,7 +419,7 @@ protected:
     }
     // The compositor's last word to the program's keyboards was an enter.
     bool programHasKeyboard() const {
-        std::istringstream log(readTraffic(log_));
+        std::istringstream log(readKwinTraffic(log_));
         bool entered = false;
         for (std::string line; std::getline(log, line);) {
             if (line.find(" wl_keyboard@") == std::string::npos) continue;
@@ -495,7 +495,7 @@ TEST(KwinTraffic, ProtocolErrorsAreFoundInEitherFormat) {
             "new id wl_surface#49)\n" +
             c.line + "\n";
         test::writeFile(dir.file("log"), traffic);
-        const std::string found = protocolErrorIn(readTraffic(dir.file("log")));
+        const std::string found = protocolErrorIn(readKwinTraffic(dir.file("log")));
         EXPECT_EQ(!found.empty(), c.error) << found;
     }
 }

@@ -26,7 +26,7 @@ namespace {
 constexpr const char* kSocket = "kwin-test-0";
 }
 
-std::string readTraffic(const std::string& log) {
+std::string readKwinTraffic(const std::string& log) {
     std::string traffic = test::readFile(log);
     for (size_t at = traffic.find('#'); at != std::string::npos; at = traffic.find('#', at + 1)) {
         const auto named = [&](size_t i) {
@@ -167,7 +167,7 @@ void KwinSession::quitAndCheck(e2e::Child& program, const std::string& home,
         ADD_FAILURE() << "the program ended before --quit: " << program.stop().describe();
     }
     program.stop();
-    const std::string error = protocolErrorIn(readTraffic(log));
+    const std::string error = protocolErrorIn(readKwinTraffic(log));
     EXPECT_EQ(error, "") << "a Wayland protocol error in the program's traffic";
 }
 

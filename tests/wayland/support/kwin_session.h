@@ -23,7 +23,7 @@ namespace quorel::wayland_test {
 // The program's Wayland traffic as WAYLAND_DEBUG=client writes it into its
 // log, each object named interface@id (libwayland 1.23 and later write
 // interface#id; Debian 12 has 1.21).
-std::string readTraffic(const std::string& log);
+std::string readKwinTraffic(const std::string& log);
 
 // The first protocol error in that traffic, as the line that tells it: the
 // compositor's error event, libwayland's word on it, or Qt's report of a
