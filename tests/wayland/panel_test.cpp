@@ -217,7 +217,7 @@ protected:
 
 TEST_F(PanelOnSway, StripIsAOnePixelOverlaySurfaceOnEachOutput) {
     int strips = 0;
-    for (const LoggedLayerSurface& surface : sway_->layerSurfaces()) {
+    for (const AskedLayerSurface& surface : quorel_->layerSurfaces()) {
         if (surface.nameSpace != "quorel-strip") continue;
         ++strips;
         EXPECT_EQ(surface.layer, kOverlay);
@@ -244,7 +244,7 @@ TEST_F(PanelOnSway, ClickOnEachOutputDropsThePanelThereAndEscGivesTheKeyboardBac
     ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
     shot("panel-second-output");
     int menus = 0;
-    for (const LoggedLayerSurface& surface : sway_->layerSurfaces()) {
+    for (const AskedLayerSurface& surface : quorel_->layerSurfaces()) {
         if (surface.nameSpace != "quorel-menu") continue;
         ++menus;
         EXPECT_EQ(surface.layer, kOverlay);

@@ -120,5 +120,33 @@ TEST(TrafficReading, TheProgramsOwnLinesStay) {
               "Quorel: The Wayland connection broke.\n");
 }
 
+// A layer surface is read as its wl_surface's first commit asks for it: what
+// is set after that commit, or for a surface that never commits, is not.
+TEST(TrafficReading, LayerSurfacesAsFirstCommitted) {
+    for (const bool newer : {false, true}) {
+        const std::string at = newer ? "#" : "@";
+        const std::string head = newer ? "[2.000] {Default Queue}  -> " : "[2.000]  -> ";
+        const std::string role = "zwlr_layer_surface_v1" + at;
+        const std::string log =
+            (newer ? kMade123 : kMade121) + head + role + (newer ? "42" : "34") +
+            ".set_anchor(5)\n" + head + role + (newer ? "42" : "34") + ".set_size(200, 60)\n" +
+            head + role + (newer ? "42" : "34") + ".set_margin(1, 0, 0, -24)\n" + head +
+            "wl_surface" + at + (newer ? "40" : "32") + ".commit()\n" + head + role +
+            (newer ? "42" : "34") + ".set_size(200, 1)\n" + head + "wl_surface" + at +
+            (newer ? "40" : "32") + ".commit()\n" +
+            "[2.100]  -> zwlr_layer_shell_v1@30.get_layer_surface(new id "
+            "zwlr_layer_surface_v1@50, wl_surface@51, nil, 2, \"quorel-menu\")\n";
+        const std::vector<AskedLayerSurface> surfaces = readTraffic(log).layerSurfaces;
+        ASSERT_EQ(surfaces.size(), 1u) << (newer ? "1.23" : "1.21");
+        EXPECT_EQ(surfaces[0].nameSpace, "quorel-strip");
+        EXPECT_EQ(surfaces[0].layer, 3);
+        EXPECT_EQ(surfaces[0].anchor, 5u);
+        EXPECT_EQ(surfaces[0].width, 200);
+        EXPECT_EQ(surfaces[0].height, 60);
+        EXPECT_EQ(surfaces[0].marginTop, 1);
+        EXPECT_EQ(surfaces[0].marginLeft, -24);
+    }
+}
+
 }  // namespace
 }  // namespace quorel::wayland_test

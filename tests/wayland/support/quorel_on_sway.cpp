@@ -56,6 +56,10 @@ std::string QuorelOnSway::configFile(const std::string& name) const {
 
 std::string QuorelOnSway::log() const { return withoutTraffic(test::readFile(log_)); }
 
+std::vector<AskedLayerSurface> QuorelOnSway::layerSurfaces() const {
+    return readTraffic(test::readFile(log_)).layerSurfaces;
+}
+
 e2e::CommandResult QuorelOnSway::menuCommand(int menu) {
     return sway_.runClient({sway_.quorelBinary(), "--menu", std::to_string(menu)}, home_);
 }

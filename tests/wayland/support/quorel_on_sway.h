@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "wayland/support/sway_session.h"
+#include "wayland/support/wayland_traffic.h"
 
 namespace quorel::wayland_test {
 
@@ -34,6 +35,10 @@ public:
     // What the program wrote itself (its traffic left out).
     std::string log() const;
     Child& process() { return *process_; }
+    // The layer surfaces the program has asked for so far, as its traffic
+    // shows them at their first commit (sway 1.10 logs a layer surface
+    // before it, without its anchor and size).
+    std::vector<AskedLayerSurface> layerSurfaces() const;
     // quorel --menu N, run as the user beside the running program.
     e2e::CommandResult menuCommand(int menu);
     // quorel --quit, then the program's end: how it ended (TimedOut when it

@@ -105,6 +105,27 @@ bool isLibwaylandError(std::string_view line) {
     return false;
 }
 
+// The numbers a request was sent with ("(0, 1)", "(13)"), nothing when its
+// arguments are not all numbers or the line breaks off.
+std::optional<std::vector<long>> numbersAt(std::string_view line, size_t at) {
+    std::vector<long> numbers;
+    for (;;) {
+        const bool negative = expect(line, at, "-");
+        const std::string_view digits = take(line, at, isDigit);
+        if (digits.empty()) return std::nullopt;
+        const long value = std::stol(std::string(digits));
+        numbers.push_back(negative ? -value : value);
+        if (expect(line, at, ")")) return numbers;
+        if (!expect(line, at, ", ")) return std::nullopt;
+    }
+}
+
+// A layer surface being asked for, until its wl_surface's first commit.
+struct PendingLayerSurface {
+    std::string surface;
+    AskedLayerSurface asked;
+};
+
 struct Role {
     std::string interface;
     std::string surface;
@@ -128,7 +149,9 @@ public:
         }
     }
 
-    TrafficReading reading() && { return TrafficReading{std::move(faults_), rolesMade_}; }
+    TrafficReading reading() && {
+        return TrafficReading{std::move(faults_), rolesMade_, std::move(committed_)};
+    }
 
 private:
     void sent(const Request& request, std::string_view line) {
@@ -143,6 +166,22 @@ private:
             roles_[std::string(role->id)] =
                 Role{std::string(role->interface), std::string(surface->id), shown(line)};
             ++rolesMade_;
+            if (request.name == "get_layer_surface") madeLayerSurface(*role, *surface, line, at);
+            return;
+        }
+        if (request.target.interface == "zwlr_layer_surface_v1") {
+            const auto pending = layerSurfaces_.find(std::string(request.target.id));
+            if (pending != layerSurfaces_.end()) asked(request, line, pending->second.asked);
+        }
+        if (request.target.interface == "wl_surface" && request.name == "commit") {
+            for (auto pending = layerSurfaces_.begin(); pending != layerSurfaces_.end();) {
+                if (pending->second.surface != request.target.id) {
+                    ++pending;
+                    continue;
+                }
+                committed_.push_back(pending->second.asked);
+                pending = layerSurfaces_.erase(pending);
+            }
             return;
         }
         if (request.name != "destroy") return;
@@ -163,9 +202,47 @@ private:
         const auto role = roles_.find(std::string(request.target.id));
         if (role != roles_.end() && role->second.interface == request.target.interface)
             roles_.erase(role);
+        if (request.target.interface == "zwlr_layer_surface_v1")
+            layerSurfaces_.erase(std::string(request.target.id));
     }
 
-    std::map<std::string, Role> roles_;  // by the role object's id
+    // get_layer_surface(new id zwlr_layer_surface_v1@N, wl_surface@M,
+    // wl_output@O or nil, layer, "namespace"), `at` past the wl_surface.
+    void madeLayerSurface(const Object& role, const Object& surface, std::string_view line,
+                          size_t at) {
+        if (!expect(line, at, ", ")) return;
+        if (!expect(line, at, "nil") && !objectAt(line, at)) return;
+        PendingLayerSurface pending{std::string(surface.id), {}};
+        if (!expect(line, at, ", ")) return;
+        const std::string_view layer = take(line, at, isDigit);
+        if (layer.empty() || !expect(line, at, ", \"")) return;
+        pending.asked.layer = std::stoi(std::string(layer));
+        const size_t end = line.find('"', at);
+        if (end == std::string_view::npos) return;
+        pending.asked.nameSpace = std::string(line.substr(at, end - at));
+        layerSurfaces_[std::string(role.id)] = std::move(pending);
+    }
+
+    static void asked(const Request& request, std::string_view line, AskedLayerSurface& surface) {
+        const std::optional<std::vector<long>> numbers = numbersAt(line, request.arguments);
+        if (!numbers) return;
+        const std::vector<long>& n = *numbers;
+        if (request.name == "set_size" && n.size() == 2) {
+            surface.width = static_cast<int>(n[0]);
+            surface.height = static_cast<int>(n[1]);
+        } else if (request.name == "set_anchor" && n.size() == 1) {
+            surface.anchor = static_cast<unsigned>(n[0]);
+        } else if (request.name == "set_margin" && n.size() == 4) {
+            surface.marginTop = static_cast<int>(n[0]);
+            surface.marginRight = static_cast<int>(n[1]);
+            surface.marginBottom = static_cast<int>(n[2]);
+            surface.marginLeft = static_cast<int>(n[3]);
+        }
+    }
+
+    std::map<std::string, Role> roles_;                         // by the role object's id
+    std::map<std::string, PendingLayerSurface> layerSurfaces_;  // by the role object's id
+    std::vector<AskedLayerSurface> committed_;
     std::vector<std::string> faults_;
     int rolesMade_ = 0;
 };

@@ -19,11 +19,24 @@
 
 namespace quorel::wayland_test {
 
+// A layer surface as the program asked for it when it first committed its
+// wl_surface after making it: what the compositor lays out first.
+struct AskedLayerSurface {
+    std::string nameSpace;
+    int layer = -1;
+    unsigned anchor = 0;
+    int width = 0;
+    int height = 0;
+    int marginTop = 0, marginRight = 0, marginBottom = 0, marginLeft = 0;
+};
+
 struct TrafficReading {
     // One description each, in the order they came.
     std::vector<std::string> faults;
     // The role objects the program made (a log without its traffic has none).
     int rolesMade = 0;
+    // In the order they were first committed.
+    std::vector<AskedLayerSurface> layerSurfaces;
 };
 
 TrafficReading readTraffic(const std::string& log);
