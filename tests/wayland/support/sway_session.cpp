@@ -22,6 +22,17 @@ namespace quorel::wayland_test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+int swayVersion() {
+    static const int version = [] {
+        const e2e::CommandResult result = e2e::run({"sway", "--version"}, Environment());
+        int major = 0;
+        int minor = 0;
+        if (std::sscanf(result.output.c_str(), "sway version %d.%d", &major, &minor) != 2) return 0;
+        return major * 100 + minor;
+    }();
+    return version;
+}
+
 namespace {
 
 constexpr int kLayoutWidth = 2 * kOutputWidth;

@@ -43,6 +43,10 @@ struct LoggedLayerSurface {
     int marginTop = 0, marginRight = 0, marginBottom = 0, marginLeft = 0;
 };
 
+// sway's version as `sway --version` gives it (1.7 on Debian 12, 1.10 on 13),
+// as major * 100 + minor; 0 when it cannot be read.
+int swayVersion();
+
 struct SwayOptions {
     // XWayland as sway ships it: started at the first X client, its DISPLAY
     // given to every program sway starts (exec, key bindings) beside
