@@ -78,7 +78,8 @@ void BM_ReadFileOnce(benchmark::State& state) {
         struct stat st = {};
         ::fstat(fd, &st);
         std::string bytes(static_cast<size_t>(st.st_size), '\0');
-        const ssize_t n = ::read(fd, bytes.data(), bytes.size());
+        // Not const: benchmark 1.8 and later deprecate DoNotOptimize of a const value.
+        ssize_t n = ::read(fd, bytes.data(), bytes.size());
         ::close(fd);
         benchmark::DoNotOptimize(n);
         benchmark::DoNotOptimize(bytes.data());
