@@ -15,6 +15,10 @@ void giveStripLook(QWidget& window) {
     window.setAutoFillBackground(true);
     window.setCursor(Qt::UpArrowCursor);
     window.setFocusPolicy(Qt::StrongFocus);
+    // One row from the start: the window system may make the native window
+    // before the edges are laid out, and Qt 6.8's Wayland platform gives a
+    // window the height it was made with back at its first showing.
+    window.resize(window.width(), 1);
 }
 
 TopEdge::TopEdge(WindowSystem& windows)

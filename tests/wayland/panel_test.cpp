@@ -216,9 +216,6 @@ protected:
 };
 
 TEST_F(PanelOnSway, StripIsAOnePixelOverlaySurfaceOnEachOutput) {
-    if (swayVersion() >= 110)
-        GTEST_SKIP() << "known fault under sway 1.10 with Qt 6.8: one of the two strips asks for "
-                        "a layer surface 480 rows high (set_size(0, 480)) instead of 1";
     int strips = 0;
     for (const AskedLayerSurface& surface : quorel_->layerSurfaces()) {
         if (surface.nameSpace != "quorel-strip") continue;
@@ -242,9 +239,9 @@ TEST_F(PanelOnSway, StripIsAOnePixelOverlaySurfaceOnEachOutput) {
     shot("strips");
 }
 
-// Under sway 1.10 the screenshot after Esc still differs from the one before
-// the click at the click's place, though the program's traffic shows the
-// panel's surface gone: most likely the pointer's cursor, not yet told apart.
+// Under sway 1.10 the picture after Esc on the second output still differs
+// from the one before the click, though the program's traffic shows the
+// panel's surface gone (2 of 3 runs): not yet told apart.
 constexpr const char* kPanelGoneUnreadOnSway110 =
     "under sway 1.10 the picture after Esc differs from the one before at the click's place "
     "(the cursor, most likely) although the panel's surface is gone; not yet told apart";

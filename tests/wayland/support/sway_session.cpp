@@ -55,8 +55,12 @@ SwaySession::SwaySession(SwayOptions options) {
         // No title bars and no focus that follows the pointer: what the
         // pictures show changes only where the program draws. XWayland
         // stays on, as sway ships.
+        // A background of one colour that is not the strip's black: sway
+        // 1.10 draws none of its own, so an output without windows would
+        // be as black as the strip.
         config << "default_border none\n"
                   "focus_follows_mouse no\n"
+                  "output * bg #3a6ea5 solid_color\n"
                   "output HEADLESS-1 mode 1024x768 position 0 0\n"
                   "output HEADLESS-2 mode 1024x768 position 1024 0\n";
         // The last word on XWayland is the one sway keeps.
