@@ -281,7 +281,10 @@ TEST_F(OnKwin, EditKeyAsksInDialogsAndThePanelTakesTheKeyboardBack) {
         "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nfirst=touch ran-first\r\nTwo=touch ran-two\r\n" +
         kThirdEntry;
     EXPECT_TRUE(waitFor([&] { return menuFile() == changed; })) << menuFile();
-    EXPECT_FALSE(otherHasKeyboard()) << "the keyboard went to the other program";
+    // When a dialog goes KWin hands the keyboard on in its own order, and the
+    // panel asks for it again a turn later: it is the panel's once that settles.
+    EXPECT_TRUE(waitFor([&] { return !otherHasKeyboard(); }))
+        << "the keyboard stayed with the other program";
     kwin_->key(KEY_ENTER);
     EXPECT_TRUE(waitFor([&] { return ran("first"); }))
         << "the panel did not get the keyboard back; " << tail();
