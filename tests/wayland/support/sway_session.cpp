@@ -132,11 +132,8 @@ SwaySession::SwaySession(SwayOptions options) {
     // sway starts on the output it made first, HEADLESS-2 under sway 1.10:
     // the session starts on the first output, where a client's first
     // window opens then.
-    const bool first = test::waitFor(
-        [&] {
-            return swaymsg({"focus", "output", "HEADLESS-1"}).ok();
-        },
-        10s, 100ms);
+    const auto focusFirst = [&] { return swaymsg({"focus", "output", "HEADLESS-1"}).ok(); };
+    const bool first = test::waitFor(focusFirst, 10s, 100ms);
     if (!first) throw std::runtime_error("sway did not focus HEADLESS-1; see " + log_);
 }
 
