@@ -1,5 +1,7 @@
 #include "menufile/menu_file.h"
 
+#include <string_view>
+
 #include "menufile/atomic_file.h"
 #include "menufile/first_menu.h"
 #include "menufile/ini_text.h"
@@ -88,10 +90,58 @@ bool menuHolds(const IniFile& ini, int menuNo, const std::vector<std::string>& t
     return held.texts == texts && held.commands == commands;
 }
 
+namespace {
+
+// The first byte of a line-based file's kind that a value cannot hold.
+std::optional<std::string> unstorableByte(std::string_view text) {
+    for (const char c : text) {
+        if (c == '\n') return "a line break";
+        if (c == '\r') return "a carriage return";
+        if (c == '\0') return "a NUL byte";
+    }
+    return std::nullopt;
+}
+
+// Whether the bytes are well-formed UTF-8: no stray continuation byte, no
+// cut sequence, no overlong form, no surrogate, nothing above U+10FFFF.
+bool isUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xbf;  // the second byte's range
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3;
+            if (lead == 0xe0) low = 0xa0;
+            if (lead == 0xed) high = 0x9f;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4;
+            if (lead == 0xf0) low = 0x90;
+            if (lead == 0xf4) high = 0x8f;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length) return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf)) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<std::string> entryTextRefusal(const std::string& text) {
     const std::string trimmed = trimEntryText(text);
-    if (trimmed.find_first_of("\r\n") != std::string::npos) {
-        return "A menu text cannot hold a line break.";
+    if (const std::optional<std::string> byte = unstorableByte(trimmed)) {
+        return "A menu text cannot hold " + *byte + ".";
     }
     if (trimmed.find('=') != std::string::npos) return "A menu text cannot contain \"=\".";
     if (trimmed.empty()) return std::nullopt;
@@ -118,6 +168,24 @@ std::optional<std::string> workDirectoryRefusal(const std::string& commandLine) 
         return std::string(
                    "A working directory cannot be kept for a command line that begins with \"") +
                key.front() + "\".";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> programFileRefusal(const std::string& path) {
+    if (const std::optional<std::string> byte = unstorableByte(path)) {
+        return "The file name holds " + *byte + ", which the menu file cannot store.";
+    }
+    if (!isUtf8(path)) {
+        return "The file name holds bytes that are not UTF-8 text, which the menu file cannot "
+               "store.";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> typedValueRefusal(const std::string& what, const std::string& value) {
+    if (const std::optional<std::string> byte = unstorableByte(value)) {
+        return what + " cannot hold " + *byte + ", which the menu file cannot store.";
     }
     return std::nullopt;
 }

@@ -57,6 +57,19 @@ std::optional<std::string> entryTextRefusal(const std::string& text);
 // (the command line is its key), or nothing when it can.
 std::optional<std::string> workDirectoryRefusal(const std::string& commandLine);
 
+// Why the menu file could not store a picked program's file name as it is,
+// or nothing when it can. The file is line based and UTF-8 (what the program
+// writes and its dialogs give), so a line break, a carriage return, a NUL or
+// bytes that are not UTF-8 would come back as another name, or none.
+std::optional<std::string> programFileRefusal(const std::string& path);
+
+// Why the menu file could not store a typed command line or working
+// directory as it is (a line break, a carriage return, a NUL), or nothing.
+// `what` names it for the message ("A command line", "A working directory").
+// Bytes that are not UTF-8 are kept: an unchanged value comes back with the
+// bytes another editor wrote.
+std::optional<std::string> typedValueRefusal(const std::string& what, const std::string& value);
+
 // Drops blanks (spaces and tabs) at both ends of an entered text.
 std::string trimEntryText(const std::string& text);
 

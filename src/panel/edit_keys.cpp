@@ -43,18 +43,30 @@ bool askForText(Platform& platform, std::string& text) {
 // command beginning with "?" is replaced by a program picked with the
 // file-open dialog, written so that the line runs exactly that file. True
 // only when both input dialogs were confirmed and a picker shown was not
-// cancelled; otherwise text and command are left as they were. (Storing the
+// cancelled nor its file refused; otherwise text and command are left as
+// they were. (Storing the
 // entry with an empty command after a cancelled picker would lose the
 // command of the entry being changed.)
 bool askForEntry(Platform& platform, std::string& text, std::string& command) {
     std::string newText = text;
     if (!askForText(platform, newText)) return false;
     std::string newCommand = command;
-    // The one dialog that offers the installed applications by name.
-    if (!platform.inputCommandQuery(kCaption, "Command:", newCommand)) return false;
+    // The one dialog that offers the installed applications by name; asked
+    // again, with what was typed, while the file could not store it.
+    for (;;) {
+        if (!platform.inputCommandQuery(kCaption, "Command:", newCommand)) return false;
+        const std::optional<std::string> reason = typedValueRefusal("A command line", newCommand);
+        if (!reason) break;
+        platform.showMessage(*reason);
+    }
     if (!newCommand.empty() && newCommand.front() == '?') {
         const std::optional<std::string> path = platform.openProgramFile();
         if (!path) return false;
+        // Stored otherwise, the row would run another file, or none.
+        if (const std::optional<std::string> reason = programFileRefusal(*path)) {
+            platform.showMessage(*reason);
+            return false;
+        }
         newCommand = quotedForCommandLine(*path);
     }
     text = std::move(newText);
@@ -123,7 +135,13 @@ void TUserForm::EditKey(char& Key, int& a) {
             }
             IniFile ini(FWinDir, kMenuFileName);
             std::string directory = ini.readString(kWorkDirectorySection, command, "");
-            if (!ask(platform(), "Workdirectory", directory)) return;
+            for (;;) {
+                if (!ask(platform(), "Workdirectory", directory)) return;
+                const std::optional<std::string> reason =
+                    typedValueRefusal("A working directory", directory);
+                if (!reason) break;
+                platform().showMessage(*reason);
+            }
             ini.writeString(kWorkDirectorySection, command, directory);
             ini.commit();
             return;

@@ -150,6 +150,7 @@ RoleCommands FakePlatform::desktopRoleCommands() { return desktopRoles; }
 
 std::optional<std::string> FakePlatform::openProgramFile() {
     ++filePickers;
+    if (programPicker != nullptr) return programPicker->openProgramFile();
     if (files_.empty()) {
         ADD_FAILURE() << "unexpected program picker";
         return std::nullopt;

@@ -76,6 +76,9 @@ public:
     // When set, input dialogs are not scripted but shown by this platform
     // (the program's real dialog); they are still recorded.
     Platform* inputDialogs = nullptr;
+    // When set, the program picker is not scripted but shown by this
+    // platform (the program's real picker); it is still counted.
+    Platform* programPicker = nullptr;
 
     // --- record ---
     std::vector<DialogShown> dialogs;

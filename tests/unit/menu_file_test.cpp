@@ -310,8 +310,64 @@ TEST(EntryText, TheRuleRefusesWhatTheFileCannotKeep) {
         {"[tools]", "A menu text cannot begin with \"[\"."},
         {"  _tools", "A menu text cannot begin with \"_\"."},
         {"two\nlines", "A menu text cannot hold a line break."},
+        {"two\rlines", "A menu text cannot hold a carriage return."},
+        {std::string("a\0b", 3), "A menu text cannot hold a NUL byte."},
     };
     for (const Case& c : cases) EXPECT_EQ(entryTextRefusal(c.text), c.refusal) << c.text;
+}
+
+TEST(ProgramFile, TheFileCannotStoreANameWithALineBreakANulOrBytesThatAreNotUtf8) {
+    const std::string kLineBreak =
+        "The file name holds a line break, which the menu file cannot store.";
+    const std::string kNotUtf8 =
+        "The file name holds bytes that are not UTF-8 text, which the menu file cannot store.";
+    struct Case {
+        std::string path;
+        std::optional<std::string> refusal;
+    };
+    const std::vector<Case> cases = {
+        {"/usr/bin/xterm", std::nullopt},
+        {"/opt/my tools/run it", std::nullopt},
+        {"/home/u/caf\xc3\xa9", std::nullopt},              // UTF-8
+        {"/home/u/\xf0\x9f\x9a\x80 launch", std::nullopt},  // four bytes
+        {"/home/u/a\tb\x1b\x7f", std::nullopt},             // control bytes stay bytes in a line
+        {"/home/u/run\nme", kLineBreak},
+        {"/home/u/run\n", kLineBreak},
+        {"/home/u/run\rme",
+         "The file name holds a carriage return, which the menu file cannot store."},
+        {std::string("/home/u/run\0me", 14),
+         "The file name holds a NUL byte, which the menu file cannot store."},
+        {"/home/u/caf\xe9", kNotUtf8},           // Latin-1
+        {"/home/u/\xc3", kNotUtf8},              // a cut sequence at the end
+        {"/home/u/\xc3(", kNotUtf8},             // a lead byte without its follower
+        {"/home/u/\x80x", kNotUtf8},             // a stray continuation byte
+        {"/home/u/\xc0\xaf", kNotUtf8},          // an overlong "/"
+        {"/home/u/\xe0\x80\xaf", kNotUtf8},      // overlong in three bytes
+        {"/home/u/\xed\xa0\x80", kNotUtf8},      // a surrogate
+        {"/home/u/\xf4\x90\x80\x80", kNotUtf8},  // above U+10FFFF
+        {"/home/u/\xff", kNotUtf8},
+    };
+    for (const Case& c : cases) EXPECT_EQ(programFileRefusal(c.path), c.refusal) << c.path;
+}
+
+TEST(TypedValue, ALineBreakACarriageReturnOrANulIsRefusedOtherBytesAreKept) {
+    struct Case {
+        std::string value;
+        std::optional<std::string> refusal;
+    };
+    const std::vector<Case> cases = {
+        {"xterm -e top", std::nullopt},
+        {"", std::nullopt},
+        {"edit r\xe9sum\xe9.txt", std::nullopt},  // another editor's Latin-1, kept
+        {"echo one\necho two",
+         "A command line cannot hold a line break, which the menu file cannot store."},
+        {"run\r",
+         "A command line cannot hold a carriage return, which the menu file cannot store."},
+        {std::string("run\0", 4),
+         "A command line cannot hold a NUL byte, which the menu file cannot store."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(typedValueRefusal("A command line", c.value), c.refusal) << c.value;
 }
 
 TEST(EntryText, TrimDropsSpacesAndTabsAtBothEnds) {

@@ -7,6 +7,11 @@
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <QFile>
+
 #include "platform/qt/dialog_place.h"
 
 namespace quorel {
@@ -39,6 +44,44 @@ protected:
 private:
     QFileDialog& dialog_;
 };
+
+// The entry of the folder whose name Qt reads as `name`, as the folder
+// holds it; nothing when there is none.
+std::optional<QByteArray> entryReadAs(const QByteArray& folder, const QString& name) {
+    DIR* const dir = ::opendir(folder.isEmpty() ? "/" : folder.constData());
+    if (dir == nullptr) return std::nullopt;
+    std::optional<QByteArray> found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray bytes(entry->d_name);
+        if (QFile::decodeName(bytes) == name) {
+            found = bytes;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// The path's bytes as the file system holds them. Qt reads a name that is
+// not UTF-8 with replacement characters, which would name another file: such
+// a part of the path is looked up in its folder.
+std::string fileSystemBytes(const QString& path) {
+    QByteArray bytes;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0) bytes += '/';
+        const QString& part = parts[i];
+        QByteArray named = QFile::encodeName(part);
+        if (part.contains(QChar::ReplacementCharacter)) {
+            struct stat st = {};
+            if (::lstat((bytes + named).constData(), &st) != 0) {
+                if (const auto entry = entryReadAs(bytes.chopped(1), part)) named = *entry;
+            }
+        }
+        bytes += named;
+    }
+    return bytes.toStdString();
+}
 
 }  // namespace
 
@@ -102,7 +145,7 @@ std::optional<std::string> ProgramFileDialog::choose() {
     const QStringList files = selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     lastFile_ = QFileInfo(files.first()).absoluteFilePath();
-    return lastFile_.toStdString();
+    return fileSystemBytes(lastFile_);
 }
 
 }  // namespace quorel

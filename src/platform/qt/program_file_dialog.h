@@ -25,7 +25,8 @@ public:
     explicit ProgramFileDialog(WindowSystem* windows, const std::string& homeFolder,
                                QWidget* parent = nullptr);
 
-    // Runs the picker; the chosen file's full path, or nothing on Cancel.
+    // Runs the picker; the chosen file's full path in the bytes the file
+    // system holds (also for a name that is not UTF-8), or nothing on Cancel.
     std::optional<std::string> choose();
 
     void accept() override;
