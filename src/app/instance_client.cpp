@@ -36,7 +36,9 @@ std::optional<std::string_view> optionName(std::string_view word) {
 
 std::optional<os::InstancePaths> instanceChannelPaths(std::string& why) {
     try {
-        return os::instancePaths(os::runtimeDirectory(), os::sessionName());
+        const os::RuntimeFolder folder = os::runtimeFolder();
+        if (!folder.warning.empty()) reportOnStandardError(folder.warning, 0);
+        return os::instancePaths(folder.path, os::sessionName());
     } catch (const std::exception& failure) {
         why = failure.what();
         return std::nullopt;

@@ -28,7 +28,8 @@ int askInstance(const os::Request& request);
 
 // What both sides of a start use.
 // The lock's and the socket's paths of this user and session, or nothing
-// with `why` set.
+// with `why` set. An XDG_RUNTIME_DIR that is not used is named on standard
+// error, with why, in one line.
 std::optional<os::InstancePaths> instanceChannelPaths(std::string& why);
 // Writes "quorel: <message>" on standard error and returns `status`.
 int reportOnStandardError(const std::string& message, int status);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "e2e/support/e2e.h"
 #include "e2e/support/session_test.h"
@@ -495,6 +496,42 @@ TEST_F(OneInstance, GarbageSilenceAndAFloodOnTheSocketLeaveItRunningAndResponsiv
     for (const int fd : held) ::close(fd);
     EXPECT_TRUE(quorel_->running());
     EXPECT_EQ(quorel_->readConfigFile("QUOREL.INI"), before) << "the socket wrote the menu file";
+}
+
+// --- the runtime folder -----------------------------------------------------
+
+TEST_F(OneInstance, AWorldWritableRuntimeFolderIsPassedOverForThePrivateOneWithAWarning) {
+    // A folder anyone may write to, as /tmp is: another user could make the
+    // socket or the lock there first.
+    const test::TempDir shared;
+    ASSERT_EQ(::chmod(shared.path().c_str(), 01777), 0);
+    const std::string own = "/tmp/quorel-" + std::to_string(::geteuid());
+    const std::string warning = "quorel: XDG_RUNTIME_DIR " + shared.path() +
+                                " is writable by other users (mode 1777); using " + own +
+                                " instead\n";
+
+    OtherProgram other(x());
+    quorel_ = std::make_unique<QuorelProcess>(
+        x(), QuorelOptions().withQuorelIni(kMenus).withVariable("XDG_RUNTIME_DIR", shared.path()));
+    ASSERT_TRUE(quorel_->waitForStrip()) << "no strip within 20 s\n" << quorel_->log();
+    activate(x(), other.window());
+
+    const std::string name = std::filesystem::path(quorel_->socketPath()).filename();
+    EXPECT_TRUE(test::exists(own + "/" + name)) << quorel_->log();
+    EXPECT_TRUE(std::filesystem::is_empty(shared.path())) << "the shared folder was used";
+    EXPECT_NE(quorel_->log().find(warning), std::string::npos) << quorel_->log();
+
+    const auto menu = quorel_->command({"--menu", "1"});
+    EXPECT_TRUE(menu.status.exitedWith(0)) << described(menu);
+    EXPECT_EQ(menu.errors, warning);
+    EXPECT_TRUE(waitFor([&] { return panelRestsAt(kMenu1ByKey); })) << panelState(x());
+    key(x(), "Escape");
+    EXPECT_TRUE(waitFor([&] { return panelHidden(); })) << panelState(x());
+
+    const auto quit = quorel_->command({"--quit"});
+    EXPECT_TRUE(quit.status.exitedWith(0)) << described(quit);
+    EXPECT_TRUE(waitFor([&] { return !test::exists(own + "/" + name); }))
+        << "the socket stayed after the end";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -277,17 +279,102 @@ protected:
     std::optional<std::string> saved_;
 };
 
-TEST_F(RuntimeDirectoryTest, XdgRuntimeDirWhenItIsAnAbsoluteFolderOfThisUserElseThePrivateFolder) {
+// XDG_RUNTIME_DIR as a session may leave it, and where the socket goes.
+struct RuntimeCase {
+    const char* name;
+    // Makes what XDG_RUNTIME_DIR names inside `dir` and gives its value.
+    std::function<std::string(const TempDir& dir)> make;
+    // Used as the folder it leads to; otherwise refused with this fault.
+    std::optional<std::string> fault;
+    bool needsRoot = false;
+};
+
+std::string folderWithMode(const TempDir& dir, mode_t mode) {
+    const std::string path = dir.file("runtime");
+    EXPECT_EQ(::mkdir(path.c_str(), 0700), 0);
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0);  // past the umask
+    return path;
+}
+
+class RuntimeFolders : public RuntimeDirectoryTest,
+                       public ::testing::WithParamInterface<RuntimeCase> {};
+
+TEST_P(RuntimeFolders, OnlyAFolderOfThisUserThatNoOneElseMayWriteIsUsed) {
+    const RuntimeCase& c = GetParam();
+    if (c.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "giving a folder away needs root";
     const TempDir dir;
+    const std::string value = c.make(dir);
+    ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1);
+    const RuntimeFolder folder = runtimeFolder();
     const std::string own = "/tmp/quorel-" + std::to_string(::geteuid());
-    ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
-    EXPECT_EQ(runtimeDirectory(), dir.path());
-    for (const char* unusable : {"relative/folder", "", "/nonexistent/quorel-folder"}) {
-        ::setenv("XDG_RUNTIME_DIR", unusable, 1);
-        EXPECT_EQ(runtimeDirectory(), own) << unusable;
+    if (!c.fault) {
+        EXPECT_EQ(folder.path, dir.file("runtime"));
+        EXPECT_EQ(folder.warning, "");
+        return;
     }
+    EXPECT_EQ(folder.path, own);
+    EXPECT_EQ(folder.warning,
+              "XDG_RUNTIME_DIR " + value + " " + *c.fault + "; using " + own + " instead");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RuntimeFolders,
+    ::testing::Values(
+        RuntimeCase{"Private", [](const TempDir& d) { return folderWithMode(d, 0700); }, {}},
+        // Others may look, but the socket and the lock are this user's alone.
+        RuntimeCase{
+            "ReadableByOthers", [](const TempDir& d) { return folderWithMode(d, 0755); }, {}},
+        RuntimeCase{"WithATrailingSlash",
+                    [](const TempDir& d) { return folderWithMode(d, 0700) + "/"; },
+                    {}},
+        RuntimeCase{"ALinkToAPrivateFolder",
+                    [](const TempDir& d) {
+                        const std::string link = d.file("link");
+                        EXPECT_EQ(::symlink(folderWithMode(d, 0700).c_str(), link.c_str()), 0);
+                        return link;
+                    },
+                    {}},
+        RuntimeCase{"WorldWritable", [](const TempDir& d) { return folderWithMode(d, 0777); },
+                    "is writable by other users (mode 0777)"},
+        RuntimeCase{"StickyWorldWritable",
+                    [](const TempDir& d) { return folderWithMode(d, 01777); },
+                    "is writable by other users (mode 1777)"},
+        RuntimeCase{"GroupWritable", [](const TempDir& d) { return folderWithMode(d, 0770); },
+                    "is writable by other users (mode 0770)"},
+        RuntimeCase{"ALinkToAWorldWritableFolder",
+                    [](const TempDir& d) {
+                        const std::string link = d.file("link");
+                        EXPECT_EQ(::symlink(folderWithMode(d, 0777).c_str(), link.c_str()), 0);
+                        return link;
+                    },
+                    "is writable by other users (mode 0777)"},
+        RuntimeCase{"AFile",
+                    [](const TempDir& d) {
+                        test::writeFile(d.file("runtime"), "");
+                        return d.file("runtime");
+                    },
+                    "is not a folder"},
+        RuntimeCase{"Missing", [](const TempDir& d) { return d.file("runtime"); },
+                    "cannot be used: No such file or directory"},
+        RuntimeCase{"Relative", [](const TempDir&) { return std::string("relative/folder"); },
+                    "is not an absolute path"},
+        RuntimeCase{"AnotherUsers",
+                    [](const TempDir& d) {
+                        const std::string path = folderWithMode(d, 0700);
+                        EXPECT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+                        return path;
+                    },
+                    "belongs to another user (uid 65534)", true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(RuntimeDirectoryTest, UnsetOrEmptyIsThePrivateFolderMadeWithoutAWord) {
+    const std::string own = "/tmp/quorel-" + std::to_string(::geteuid());
+    ::setenv("XDG_RUNTIME_DIR", "", 1);
+    EXPECT_EQ(runtimeFolder().path, own);
+    EXPECT_EQ(runtimeFolder().warning, "");
     ::unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(runtimeDirectory(), own);
+    EXPECT_EQ(runtimeFolder().path, own);
+    EXPECT_EQ(runtimeFolder().warning, "");
     struct stat info = {};
     ASSERT_EQ(::lstat(own.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));

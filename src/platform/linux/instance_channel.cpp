@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -56,20 +57,52 @@ bool waitUntilReady(int fd, short events, Clock::time_point deadline) {
 
 }  // namespace
 
-std::string runtimeDirectory() {
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg != nullptr && xdg[0] == '/') {
-        struct stat st = {};
-        if (::stat(xdg, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) return xdg;
+std::optional<std::string> runtimeFolderFault(const std::string& path) {
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0)
+        return "cannot be used: " + std::string(std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return std::string("is not a folder");
+    if (st.st_uid != ::geteuid())
+        return "belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    if ((st.st_mode & 0022) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return std::string("is writable by other users (mode ") + mode + ")";
     }
+    return std::nullopt;
+}
+
+RuntimeFolder runtimeFolder() {
+    RuntimeFolder folder;
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     const std::string own = "/tmp/quorel-" + std::to_string(::geteuid());
+    if (xdg != nullptr && xdg[0] != '\0') {
+        std::optional<std::string> fault;
+        std::string resolved;
+        if (xdg[0] != '/') {
+            fault = "is not an absolute path";
+        } else if (char* real = ::realpath(xdg, nullptr)) {
+            resolved = real;
+            std::free(real);
+            fault = runtimeFolderFault(resolved);
+        } else {
+            fault = "cannot be used: " + std::string(std::strerror(errno));
+        }
+        if (!fault) {
+            folder.path = resolved;
+            return folder;
+        }
+        folder.warning =
+            "XDG_RUNTIME_DIR " + std::string(xdg) + " " + *fault + "; using " + own + " instead";
+    }
     if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST)
         throw systemError("Cannot create the folder " + own, errno);
     // Made by someone else before us, or opened to others: not private.
     if (!isPrivateDirectoryOfThisUser(own))
         throw std::runtime_error("The folder " + own +
                                  " is not a private folder of this user; set XDG_RUNTIME_DIR");
-    return own;
+    folder.path = own;
+    return folder;
 }
 
 namespace {

@@ -4,7 +4,7 @@
 // the user's runtime folder.
 //
 // Calling sequence, for the program's start:
-//   const InstancePaths paths = instancePaths(runtimeDirectory(), sessionName());
+//   const InstancePaths paths = instancePaths(runtimeFolder().path, sessionName());
 //   auto lock = InstanceLock::tryAcquire(paths.lock);   // held for the whole run
 //   if (!lock) ... another start holds it: send it "hello" and exit 0
 //   ListeningSocket socket(paths.socket);               // a stale socket is taken over
@@ -16,7 +16,7 @@
 // it is stale for certain, and two starts at the same moment cannot both
 // become the instance.
 //
-// Error handling: the constructors and runtimeDirectory() throw
+// Error handling: the constructors and runtimeFolder() throw
 // std::runtime_error with a message for the user; sendRequest reports how it
 // ended as a value.
 
@@ -27,10 +27,24 @@
 
 namespace quorel::os {
 
-// $XDG_RUNTIME_DIR when it names an absolute directory of this user; else
+// Why a folder may not hold the instance's socket and lock, or nothing when
+// it may: it must be a folder (a symbolic link is followed) of this user that
+// no one else may write to, or another user could make the socket or the lock
+// first and so keep the program from starting, or stand in for it. Others may
+// read it: the socket and the lock are this user's alone (mode 0600).
+std::optional<std::string> runtimeFolderFault(const std::string& path);
+
+struct RuntimeFolder {
+    std::string path;
+    // Why XDG_RUNTIME_DIR was set but not used, as one line for standard
+    // error; empty when it was used or is unset or empty.
+    std::string warning;
+};
+// $XDG_RUNTIME_DIR when it is an absolute path without a fault, as the
+// folder it leads to (a link changed after the check moves nothing); else
 // the private folder /tmp/quorel-<uid>, made with mode 0700 when missing.
 // Throws when that folder exists but is not this user's private folder.
-std::string runtimeDirectory();
+RuntimeFolder runtimeFolder();
 
 // What names the session, as the environment has it (nothing: unset).
 struct SessionVariables {
