@@ -11,11 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/support/e2e.h"
@@ -496,6 +499,99 @@ TEST_F(OneInstance, GarbageSilenceAndAFloodOnTheSocketLeaveItRunningAndResponsiv
     for (const int fd : held) ::close(fd);
     EXPECT_TRUE(quorel_->running());
     EXPECT_EQ(quorel_->readConfigFile("QUOREL.INI"), before) << "the socket wrote the menu file";
+}
+
+// Connections of the user's own that crowd the socket: `idle` that say
+// nothing and `junk` that send bytes no request begins with, each opened
+// again as soon as the instance closes it, until the crowd is destroyed.
+class SocketCrowd {
+public:
+    SocketCrowd(std::string path, size_t idle, size_t junk)
+        : path_(std::move(path)), slots_(idle + junk, -1), idle_(idle) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~SocketCrowd() {
+        stop_ = true;
+        thread_.join();
+        for (const int fd : slots_)
+            if (fd >= 0) ::close(fd);
+    }
+    SocketCrowd(const SocketCrowd&) = delete;
+    SocketCrowd& operator=(const SocketCrowd&) = delete;
+    // Connections made so far, the first ones and those made again.
+    size_t opened() const { return opened_; }
+    // Whether every slot holds a connection at the moment.
+    bool full() const { return full_; }
+
+private:
+    void fill() {
+        bool all = true;
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            if (slots_[i] >= 0) continue;
+            const std::optional<int> fd = connectTo(path_);
+            if (!fd) {
+                all = false;  // a full backlog: tried again in the next round
+                continue;
+            }
+            if (i >= idle_) {
+                static const std::string junk[] = {"GET / HTTP/1.1", "\xff\xfe\x00", "menu 9",
+                                                   "QUIT"};
+                const std::string& bytes = junk[i % std::size(junk)];
+                (void)::send(*fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            }
+            slots_[i] = *fd;
+            ++opened_;
+        }
+        full_ = all;
+    }
+    void run() {
+        while (!stop_) {
+            fill();
+            std::vector<pollfd> ready;
+            for (const int fd : slots_) ready.push_back({fd, POLLIN, 0});
+            // Wakes when the instance closes one, or to see whether to stop.
+            if (::poll(ready.data(), ready.size(), 20) <= 0) continue;
+            for (size_t i = 0; i < ready.size(); ++i) {
+                if (ready[i].fd < 0 || ready[i].revents == 0) continue;
+                char buffer[64];
+                if (::recv(ready[i].fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) continue;
+                ::close(ready[i].fd);
+                slots_[i] = -1;
+            }
+        }
+    }
+
+    std::string path_;
+    std::vector<int> slots_;
+    size_t idle_;
+    std::atomic<bool> stop_{false};
+    std::atomic<size_t> opened_{0};
+    std::atomic<bool> full_{false};
+    std::thread thread_;
+};
+
+TEST_F(OneInstance, ACrowdOfIdleAndJunkConnectionsOfTheUserDoesNotKeepMenuFromItsPanel) {
+    // Menu 2 has two rows.
+    const std::string menus = kMenus + "[MENU2]\r\nTwo=true\r\nMore=true\r\n";
+    const WindowGeometry menu2ByKey{412, 1, 200, 44};
+    OtherProgram other(x());
+    quorel_ = std::make_unique<QuorelProcess>(x(), QuorelOptions().withQuorelIni(menus));
+    ASSERT_TRUE(quorel_->waitForStrip()) << "no strip within 20 s\n" << quorel_->log();
+    activate(x(), other.window());
+
+    const SocketCrowd crowd(quorel_->socketPath(), 64, 8);
+    ASSERT_TRUE(waitFor([&] { return crowd.full(); })) << "the crowd never got in";
+    // As a key binding is pressed now and then while the crowd stays.
+    for (int round = 1; round <= 10; ++round) {
+        const auto menu = quorel_->command({"--menu", "2"});
+        EXPECT_TRUE(menu.status.exitedWith(0)) << "round " << round << ": " << described(menu);
+        ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu2ByKey); }, 5s))
+            << "round " << round << ": " << panelState(x());
+        key(x(), "Escape");
+        ASSERT_TRUE(waitFor([&] { return panelHidden(); })) << panelState(x());
+    }
+    EXPECT_GT(crowd.opened(), 72u) << "the junk was never closed";
+    EXPECT_TRUE(quorel_->running());
 }
 
 // --- the runtime folder -----------------------------------------------------

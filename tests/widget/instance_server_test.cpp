@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -108,21 +109,47 @@ INSTANTIATE_TEST_SUITE_P(
         Exchange{"LineFeedAlone", "\n", {}, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(InstanceServerTest, AFloodOfSilentConnectionsStillLetsTheNewestIn) {
+TEST_F(InstanceServerTest, RequestsAreAnsweredWhileManySilentConnectionsStayOpen) {
     std::vector<int> silent;
     // The server takes each in as it comes, as it would from its event loop.
-    for (int i = 0; i < 3 * InstanceServer::kMostConnections; ++i) {
+    const auto request = [&] {
+        const int fd = connectTo(path());
+        // More silent ones arrive after it, before the server reads it.
+        for (int i = 0; i < 16; ++i) silent.push_back(connectTo(path()));
+        ::send(fd, "menu 2\n", 7, MSG_NOSIGNAL);
+        const auto got = readUntilClosed(fd, 1000);  // well before a silent one times out
+        ::close(fd);
+        return got;
+    };
+    for (int i = 0; i < 64; ++i) {
         silent.push_back(connectTo(path()));
         QCoreApplication::processEvents();
     }
-    const int fd = connectTo(path());
-    ::send(fd, "menu 2\n", 7, MSG_NOSIGNAL);
-    const auto got = readUntilClosed(fd, 1000);  // well before a silent one times out
-    ::close(fd);
-    for (const int s : silent) ::close(s);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(*got, "ok\n");
-    EXPECT_EQ(requests, (std::vector<Request>{kMenu2}));
+    const auto first = request();
+    const auto second = request();
+    // Still open: none of them was pushed out to make room.
+    int open = 0;
+    for (const int s : silent) {
+        char c = 0;
+        open += ::recv(s, &c, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN;
+        ::close(s);
+    }
+    EXPECT_EQ(first, std::optional<std::string>("ok\n"));
+    EXPECT_EQ(second, std::optional<std::string>("ok\n"));
+    EXPECT_EQ(requests, (std::vector<Request>{kMenu2, kMenu2}));
+    EXPECT_EQ(open, static_cast<int>(silent.size()));
+}
+
+TEST_F(InstanceServerTest, BytesThatNoRequestBeginsWithAreClosedAtOnce) {
+    for (const std::string junk : {"GET / HTTP/1.1", "menu 9", "QUIT", "\xff", "hello!"}) {
+        const int fd = connectTo(path());
+        ::send(fd, junk.data(), junk.size(), MSG_NOSIGNAL);
+        // Well before the bound of silence.
+        const auto got = readUntilClosed(fd, InstanceServer::kSilenceMs / 4);
+        ::close(fd);
+        EXPECT_EQ(got, std::optional<std::string>("")) << junk;
+    }
+    EXPECT_TRUE(requests.empty());
 }
 
 }  // namespace

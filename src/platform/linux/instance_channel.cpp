@@ -238,7 +238,7 @@ ListeningSocket::ListeningSocket(std::string path) : path_(std::move(path)) {
     const int bindError = errno;
     ::umask(oldMask);
     if (bound != 0) throw systemError("Cannot bind the socket " + path_, bindError);
-    if (::listen(fd.get(), 16) != 0) throw systemError("Cannot listen on " + path_, errno);
+    if (::listen(fd.get(), SOMAXCONN) != 0) throw systemError("Cannot listen on " + path_, errno);
     if (::lstat(path_.c_str(), &st) == 0) {
         device_ = st.st_dev;
         inode_ = st.st_ino;
@@ -280,6 +280,12 @@ std::string requestLine(const Request& request) {
             break;
     }
     return "hello\n";
+}
+
+bool beginsARequest(std::string_view received) {
+    for (const std::string_view line : {"menu 1", "menu 2", "menu 3", "quit", "hello"})
+        if (line.starts_with(received)) return true;
+    return false;
 }
 
 SendResult sendRequest(const std::string& socketPath, const Request& request,

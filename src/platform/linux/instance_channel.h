@@ -98,7 +98,9 @@ private:
     std::string path_;
 };
 
-// A listening socket at the path, non-blocking, mode 0600. Call it while
+// A listening socket at the path, non-blocking, mode 0600, with the longest
+// backlog the system allows, so that a crowd of connections the instance has
+// not yet taken makes no client wait for room. Call it while
 // holding the InstanceLock: a socket file of this user found there is left
 // from an instance that died and is replaced. Throws when something else
 // lies at the path (another user's socket, a file that is not a socket), or
@@ -137,6 +139,9 @@ inline constexpr std::size_t kLongestRequest = 16;
 std::optional<Request> parseRequest(std::string_view line);
 // The line a client sends for the request, line feed included.
 std::string requestLine(const Request& request);
+// Whether the bytes received so far may still become a request line: the
+// start of one, its line feed not yet come.
+bool beginsARequest(std::string_view received);
 
 struct SendResult {
     enum class Kind {

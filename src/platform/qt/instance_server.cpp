@@ -29,22 +29,20 @@ InstanceServer::~InstanceServer() {
 }
 
 void InstanceServer::acceptAll() {
-    for (;;) {
+    for (int taken = 0; taken < kAcceptsPerTurn;) {
         const int fd = ::accept4(socket_->fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
+            // Out of descriptors: the connection that has said nothing the
+            // longest makes room, or the socket would stay readable and its
+            // newest clients, a real request among them, would never be taken.
+            if ((errno == EMFILE || errno == ENFILE) && dropOldest()) continue;
             return;  // EAGAIN: all taken; anything else: tried again at the next connection
         }
+        ++taken;
         if (!os::peerIsThisUser(fd)) {
             ::close(fd);
             continue;
-        }
-        // A crowd of connections that say nothing makes room for the newest.
-        if (static_cast<int>(connections_.size()) >= kMostConnections) {
-            auto oldest = connections_.begin();
-            for (auto it = connections_.begin(); it != connections_.end(); ++it)
-                if (it->second->serial < oldest->second->serial) oldest = it;
-            drop(oldest->first);
         }
         auto connection = std::make_unique<Connection>();
         connection->serial = ++arrivals_;
@@ -57,6 +55,15 @@ void InstanceServer::acceptAll() {
         connection->silence->start(kSilenceMs);
         connections_.emplace(fd, std::move(connection));
     }
+}
+
+bool InstanceServer::dropOldest() {
+    if (connections_.empty()) return false;
+    auto oldest = connections_.begin();
+    for (auto it = connections_.begin(); it != connections_.end(); ++it)
+        if (it->second->serial < oldest->second->serial) oldest = it;
+    drop(oldest->first);
+    return true;
 }
 
 void InstanceServer::readFrom(int fd) {
@@ -73,7 +80,8 @@ void InstanceServer::readFrom(int fd) {
     connection.received.append(buffer, static_cast<size_t>(n));
     const auto end = connection.received.find('\n');
     if (end == std::string::npos) {
-        if (connection.received.size() >= os::kLongestRequest) drop(fd);
+        // Junk is closed at once, not left to hold its descriptor.
+        if (!os::beginsARequest(connection.received)) drop(fd);
         return;
     }
     const std::optional<os::Request> request =

@@ -4,10 +4,13 @@
 // connection of this user and hands it to the handler, whose answer goes back.
 //
 // What a client can do is bounded: a peer of another user is dropped at
-// once; of the connections open at a time only the newest few are kept; a
-// connection that sends anything but a request line, sends more than one
-// line's bytes, or stays silent for two seconds is closed without an answer.
-// Nothing but the parsed request reaches the handler.
+// once; a connection is closed without an answer as soon as what it sent
+// can no longer become a request line, and when it stays silent for two
+// seconds. However many connections are open, each is read as it speaks, so
+// that idle ones cannot crowd a request out: only when the process has no
+// descriptor left does the oldest give way to a new one. A turn of the event
+// loop takes a bounded number of new connections, so that a flood of them
+// holds up nothing else. Nothing but the parsed request reaches the handler.
 
 #include <QObject>
 
@@ -34,14 +37,17 @@ public:
                    QObject* parent = nullptr);
     ~InstanceServer() override;
 
-    static constexpr int kMostConnections = 8;
     static constexpr int kSilenceMs = 2000;
+    // New connections taken in one turn of the event loop; the rest wait in
+    // the socket's backlog for the next.
+    static constexpr int kAcceptsPerTurn = 64;
 
 private:
     struct Connection;
     void acceptAll();
     void readFrom(int fd);
     void drop(int fd);
+    bool dropOldest();
 
     std::unique_ptr<os::ListeningSocket> socket_;
     Handler handler_;
