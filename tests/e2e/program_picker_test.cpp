@@ -4,6 +4,7 @@
 // Either way nothing of the picker stays on the screen, and the next click
 // reaches the panel.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "e2e/support/e2e.h"
 #include "e2e/support/session_test.h"
+#include "support/files.h"
 
 namespace quorel::e2e {
 namespace {
@@ -134,6 +136,32 @@ TEST_P(ProgramPicker, CancelWithItsCompletionListShowingLeavesTheEntryAndNothing
     key(x(), "Escape");
     EXPECT_TRUE(waitFor([&] { return !findWindow(x(), kPicker); })) << "the picker stayed";
     // Cancel in the picker cancels the change: the first row keeps its command.
+    EXPECT_EQ(quorel_->readConfigFile("QUOREL.INI"), menuFile);
+    expectNothingLeftAndTheClickReachesThePanel();
+}
+
+TEST_P(ProgramPicker, AFileWhoseNameHoldsALineBreakIsRefusedWithABoxAndTheMenuFileStaysAsItWas) {
+    // One program whose name holds a line break, as a script may make it.
+    const test::TempDir folder;
+    const std::string program = folder.file("run\nme");
+    test::writeFile(program, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    OtherProgram other(x());
+    ASSERT_NO_FATAL_FAILURE(start());
+    const std::string menuFile = quorel_->readConfigFile("QUOREL.INI");
+    ASSERT_NO_FATAL_FAILURE(openPicker(other));
+    // Chosen from the field's completion list: no key types a line break.
+    ASSERT_NO_FATAL_FAILURE(typeUntilTheCompletionListShows(folder.path() + "/r"));
+    // Return on the list's row takes it and ends the pick.
+    key(x(), "Down");
+    key(x(), "Return");
+    EXPECT_TRUE(waitFor([&] { return !findWindow(x(), kPicker); })) << "the picker stayed";
+    // The box that says why (its text: tests/widget/real_dialog_edit_test.cpp).
+    ASSERT_TRUE(waitFor([&] { return focusedDialog(); }))
+        << "no box; the menu file: " << quorel_->readConfigFile("QUOREL.INI");
+    EXPECT_EQ(quorel_->readConfigFile("QUOREL.INI"), menuFile);
+    key(x(), "Return");
+    EXPECT_TRUE(waitFor([&] { return !focusedDialog(); })) << "the box stayed";
     EXPECT_EQ(quorel_->readConfigFile("QUOREL.INI"), menuFile);
     expectNothingLeftAndTheClickReachesThePanel();
 }
