@@ -357,6 +357,20 @@ TEST_F(EditKeysTest, WorkdirectoryIsRefusedForACommandLineTheFileCannotKeepAsAKe
     }
 }
 
+TEST_F(EditKeysTest, AWorkdirectoryWithALineBreakIsRefusedAndAskedForAgainAsTyped) {
+    // Written, the line break would become a blank: another folder.
+    openMenu({{"A", "run a"}}, 0);
+    platform.answer("Workdirectory", "/srv/two\nlines");
+    platform.answer("Workdirectory", "/srv/one");
+    typeChar('|');
+    ASSERT_EQ(platform.dialogs.size(), 2u);
+    EXPECT_EQ(platform.dialogs[1].initialValue, "/srv/two\nlines");
+    EXPECT_EQ(platform.messages,
+              (Lines{"A working directory cannot hold a line break, which the menu file cannot "
+                     "store."}));
+    EXPECT_EQ(sectionLines(readIni(), "WORKDIRECTORY"), (Lines{"run a=/srv/one"}));
+}
+
 TEST_F(EditKeysTest, WorkdirectoryCancelledOnAFreshFileWritesNoSection) {
     openMenu({{"A", "a"}}, 0);
     platform.cancel("Workdirectory");
