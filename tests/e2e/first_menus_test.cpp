@@ -28,7 +28,7 @@ const std::vector<Row> programRows = {
     {Button::Right, 1, "files.desktop"},     {Button::Right, 2, "printers.desktop"},
     {Button::Right, 4, "terminal.desktop"},  {Button::Right, 5, "calculator.desktop"},
     {Button::Right, 6, "paint.desktop"},     {Button::Right, 7, "writer.desktop"},
-    {Button::Right, 8, "editor.desktop"},    {Button::Right, 10, "settings.desktop"},
+    {Button::Right, 8, "editor.desktop"},    {Button::Right, 10, "setup.desktop"},
     {Button::Right, 11, "settings.desktop"}, {Button::Right, 12, "monitor.desktop"},
 };
 

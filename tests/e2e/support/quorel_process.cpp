@@ -42,6 +42,8 @@ Environment QuorelProcess::environmentFor(
     for (const auto& [name, value] :
          test::DesktopFixture(home.file(".desktop"), home.file(".config")).environment())
         if (name.starts_with("XDG_DATA") || name == "XDG_CONFIG_DIRS") environment.set(name, value);
+    // Nor does the runner's choice of terminal decide the menus' terminal rows.
+    environment.unset("TERMINAL");
     environment.set("HOME", home.path())
         .set("XDG_CONFIG_HOME", xdgConfigHome.value_or(home.file(".config")));
     for (const auto& [name, value] : variables) environment.set(name, value);
