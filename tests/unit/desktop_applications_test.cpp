@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,8 @@ struct SessionCase {
     std::function<void(const test::TempDir&)> prepare;  // files beside the entries
     std::string menus;                                  // QUOREL.INI from [MENU1] on
 };
+
+void PrintTo(const SessionCase& c, std::ostream* out) { *out << c.rule; }
 
 class FirstMenusOfASession : public Desktop, public ::testing::WithParamInterface<SessionCase> {};
 
