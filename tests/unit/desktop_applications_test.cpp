@@ -439,13 +439,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "\r\n[MENU3]\r\nBestandsbeheer=pcmanfm\r\n_=\r\n"
                     "Windows Setup=lxrandr\r\nConfiguratiescherm=obconf\r\n_=\r\n"
                     "Edit Quorel=EDITQUOREL\r\n"},
-        SessionCase{"one settings program serves the settings row alone",
+        SessionCase{"one settings program serves both settings rows",
                     {{"xfce4-settings-manager",
                       {"xfce-settings-manager.desktop", "Settings Manager",
                        "Settings;DesktopSettings;HardwareSettings;", ""}}},
                     {kX11},
                     {},
-                    "\r\n[MENU3]\r\nConfiguratiescherm=xfce4-settings-manager\r\n_=\r\n"
+                    "\r\n[MENU3]\r\nWindows Setup=xfce4-settings-manager\r\n"
+                    "Configuratiescherm=xfce4-settings-manager\r\n_=\r\n"
                     "Edit Quorel=EDITQUOREL\r\n"}),
     [](const auto& row) { return test::paramName(row.param.rule); });
 

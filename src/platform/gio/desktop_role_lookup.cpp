@@ -241,7 +241,15 @@ public:
             const std::optional<std::string> unlike =
                 rule.role == DesktopRole::SystemSetup ? settingsProgram : std::nullopt;
             const EntryFacts* entry = serving(rule, unlike);
-            if (entry == nullptr) continue;
+            if (entry == nullptr) {
+                // Without a setup program of its own the machine is set up
+                // in the desktop's settings centre, as before.
+                if (rule.role == DesktopRole::SystemSetup)
+                    if (const auto centre = found.find(DesktopRole::DesktopSettings);
+                        centre != found.end())
+                        found[rule.role] = centre->second;
+                continue;
+            }
             std::vector<std::string> prefix;
             if (entry->terminal) prefix = terminalWords();
             if (std::optional<std::string> line = commandLineFromExec(entry->exec, prefix)) {
