@@ -15,7 +15,7 @@ constexpr std::pair<const char*, DesktopRole> kRoleOfCommand[] = {
     {"PROGMAN", DesktopRole::SoftwareManager},  {"WINFILE", DesktopRole::FileManager},
     {"PRINTMAN", DesktopRole::PrinterSettings}, {"CALC", DesktopRole::Calculator},
     {"PBRUSH", DesktopRole::PaintProgram},      {"WRITE", DesktopRole::WordProcessor},
-    {"NOTEPAD", DesktopRole::TextEditor},       {"WINSETUP", DesktopRole::DesktopSettings},
+    {"NOTEPAD", DesktopRole::TextEditor},       {"WINSETUP", DesktopRole::SystemSetup},
     {"CONTROL", DesktopRole::DesktopSettings},  {"TASKMAN", DesktopRole::SystemMonitor},
 };
 

@@ -17,15 +17,16 @@ enum class DesktopRole {
     PaintProgram,
     WordProcessor,
     TextEditor,
-    DesktopSettings,
+    SystemSetup,      // the machine's display, keyboard and mouse (Windows Setup)
+    DesktopSettings,  // the desktop's settings centre (the Control Panel)
     SystemMonitor,
 };
 
 inline constexpr std::array kDesktopRoles = {
     DesktopRole::Terminal,        DesktopRole::SoftwareManager, DesktopRole::FileManager,
     DesktopRole::PrinterSettings, DesktopRole::Calculator,      DesktopRole::PaintProgram,
-    DesktopRole::WordProcessor,   DesktopRole::TextEditor,      DesktopRole::DesktopSettings,
-    DesktopRole::SystemMonitor,
+    DesktopRole::WordProcessor,   DesktopRole::TextEditor,      DesktopRole::SystemSetup,
+    DesktopRole::DesktopSettings, DesktopRole::SystemMonitor,
 };
 
 // For each role some application serves, the command line that starts it,

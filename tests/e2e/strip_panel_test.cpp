@@ -55,7 +55,7 @@ std::string firstMenuFile(const test::DesktopFixture& desktop) {
            "\r\nBestandsbeheer=" + run("files") + "\r\nAfdrukbeheer=" + run("printers") +
            "\r\n_=\r\nMS-Dos=" + run("terminal") + "\r\nRekenmachine=" + run("calculator") +
            "\r\nPaintbrush=" + run("paint") + "\r\nWrite=" + run("writer") +
-           "\r\nKladblok=" + run("editor") + "\r\n_=\r\nWindows Setup=" + run("settings") +
+           "\r\nKladblok=" + run("editor") + "\r\n_=\r\nWindows Setup=" + run("setup") +
            "\r\nConfiguratiescherm=" + run("settings") + "\r\nTaakoverzicht=" + run("monitor") +
            "\r\n_=\r\nEdit Quorel=EDITQUOREL\r\n";
 }

@@ -51,11 +51,15 @@ void DesktopFixture::applyToThisProcess() const {
 
 std::string DesktopFixture::markingScript(const std::string& id) {
     const std::string path = script(id);
+    writeMarkingScript(path, id);
+    return path;
+}
+
+void DesktopFixture::writeMarkingScript(const std::string& path, const std::string& id) const {
     const std::string mark = root_ + "/marks/" + id;
     writeFile(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + mark + ".part' && mv '" + mark +
                         ".part' '" + mark + "'\n");
     ::chmod(path.c_str(), 0755);
-    return path;
 }
 
 std::string DesktopFixture::install(const FixtureProgram& program) {
@@ -64,6 +68,17 @@ std::string DesktopFixture::install(const FixtureProgram& program) {
                                "\nExec=" + path + " %U\nIcon=utilities-terminal\nCategories=" +
                                program.categories + "\n" + program.more);
     return path;
+}
+
+std::string DesktopFixture::programFolder() const { return root_ + "/path"; }
+
+std::string DesktopFixture::installOnPath(const FixtureProgram& program, const std::string& name) {
+    std::filesystem::create_directories(programFolder());
+    writeMarkingScript(programFolder() + "/" + name, program.id);
+    writeEntry(program.id, "[Desktop Entry]\nType=Application\nName=" + program.name +
+                               "\nExec=" + name + " %U\nIcon=utilities-terminal\nCategories=" +
+                               program.categories + "\n" + program.more);
+    return name;
 }
 
 void DesktopFixture::installAll(const std::vector<FixtureProgram>& programs) {
@@ -115,6 +130,7 @@ const std::vector<FixtureProgram>& everyRolePrograms() {
         {"paint.desktop", "Fixture Paint", "Graphics;2DGraphics;RasterGraphics;", ""},
         {"writer.desktop", "Fixture Writer", "Office;WordProcessor;", ""},
         {"editor.desktop", "Fixture Editor", "Utility;TextEditor;", ""},
+        {"setup.desktop", "Fixture Setup", "Settings;HardwareSettings;", ""},
         {"settings.desktop", "Fixture Settings", "Settings;DesktopSettings;", ""},
         {"monitor.desktop", "Fixture Monitor", "System;Monitor;", ""},
     };

@@ -44,6 +44,12 @@ public:
     // launcher writes for it: the script's path.
     std::string install(const FixtureProgram& program);
     void installAll(const std::vector<FixtureProgram>& programs);
+    // The same with the program under its own bare name in programFolder(),
+    // which the test puts on PATH, and the entry's Exec naming it so
+    // ("foot", "galculator"). Returns that name.
+    std::string installOnPath(const FixtureProgram& program, const std::string& name);
+    // Where installOnPath() puts the programs: <root>/path.
+    std::string programFolder() const;
     // A desktop file of exactly these bytes, relative to the system folder.
     void writeEntry(const std::string& relativePath, const std::string& bytes);
     // The user's default application for a type, in mimeapps.list.
@@ -62,6 +68,8 @@ public:
     std::string markingScript(const std::string& id);
 
 private:
+    void writeMarkingScript(const std::string& path, const std::string& id) const;
+
     std::string root_;
     std::string configHome_;
     std::vector<std::pair<std::string, std::string>> defaults_;
@@ -69,7 +77,8 @@ private:
 
 // One program for each job of a new menu file's rows: a terminal, a software
 // manager, a file manager, printer settings, a calculator, a paint program,
-// a word processor, a text editor, the desktop's settings, a system monitor.
+// a word processor, a text editor, the machine's setup, the desktop's
+// settings, a system monitor.
 const std::vector<FixtureProgram>& everyRolePrograms();
 // Those of them whose id is listed.
 std::vector<FixtureProgram> rolePrograms(const std::vector<std::string>& ids);

@@ -141,6 +141,7 @@ RoleCommands FakePlatform::everyRole() {
         {DesktopRole::PaintProgram, "mtpaint"},
         {DesktopRole::WordProcessor, "abiword"},
         {DesktopRole::TextEditor, "mousepad"},
+        {DesktopRole::SystemSetup, "xfce4-display-settings"},
         {DesktopRole::DesktopSettings, "xfce4-settings-manager"},
         {DesktopRole::SystemMonitor, "xfce4-taskmanager"},
     };

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ const char* roleName(DesktopRole role) {
             return "word processor";
         case DesktopRole::TextEditor:
             return "text editor";
+        case DesktopRole::SystemSetup:
+            return "system setup";
         case DesktopRole::DesktopSettings:
             return "desktop settings";
         case DesktopRole::SystemMonitor:
@@ -65,12 +68,16 @@ protected:
         ::chmod((pathDir() + "/x-terminal-emulator").c_str(), 0755);
     }
 
-    // Runs body in a child that sees the fixture's desktop alone.
-    std::string inChild(const std::function<std::string()>& body) {
+    // Runs body in a child that sees the fixture's desktop alone, with the
+    // variables given (DISPLAY, WAYLAND_DISPLAY, XDG_CURRENT_DESKTOP ...).
+    std::string inChild(const std::function<std::string()>& body,
+                        const std::vector<std::pair<std::string, std::string>>& variables = {}) {
         return test::resultInChild([&] {
             desktop.applyToThisProcess();
             ::setenv("PATH", pathDir().c_str(), 1);
             ::setenv("LANGUAGE", language.c_str(), 1);
+            ::unsetenv("TERMINAL");
+            for (const auto& [name, value] : variables) ::setenv(name.c_str(), value.c_str(), 1);
             return body();
         });
     }
@@ -256,6 +263,192 @@ TEST_F(Desktop, TheFirstMenuFileRunsThisDesktopsPrograms) {
                         "\r\n\r\n[MENU3]\r\nMS-Dos=" + terminal + "\r\nKladblok=" +
                         desktop.script("editor.desktop") + "\r\n_=\r\nEdit Quorel=EDITQUOREL\r\n");
 }
+
+// --- the first menus, by the session they run in and the desktop ---
+
+// A program installed under its own name on PATH, with its entry.
+struct Installed {
+    std::string name;
+    FixtureProgram entry;
+};
+
+struct SessionCase {
+    const char* rule;
+    std::vector<Installed> installed;
+    std::vector<std::pair<std::string, std::string>> variables;
+    std::function<void(const test::TempDir&)> prepare;  // files beside the entries
+    std::string menus;                                  // QUOREL.INI from [MENU1] on
+};
+
+void PrintTo(const SessionCase& c, std::ostream* out) { *out << c.rule; }
+
+class FirstMenusOfASession : public Desktop, public ::testing::WithParamInterface<SessionCase> {};
+
+TEST_P(FirstMenusOfASession, HaveRowsThatRunHere) {
+    const SessionCase& c = GetParam();
+    for (const Installed& program : c.installed) desktop.installOnPath(program.entry, program.name);
+    if (c.prepare) c.prepare(dir);
+    const std::string file = inChild(
+        [this] {
+            test::FakePlatform platform(dir.path());
+            platform.desktopRoles = gio::findRoleCommands();
+            std::string winDir;
+            checkIniFile(platform, winDir);
+            return test::readFile(dir.file(kMenuFileName));
+        },
+        c.variables);
+    EXPECT_EQ(file, "[OPTIONS]\r\nSpeed=50\r\n\r\n[MENU1]\r\n" + c.menus);
+    EXPECT_EQ(desktop.programsThatRan(), std::vector<std::string>{}) << "reading ran a program";
+}
+
+const Installed kFoot{"foot", {"foot.desktop", "Foot", "System;TerminalEmulator;", ""}};
+const Installed kXTerm{"xterm", {"xterm.desktop", "XTerm", "System;TerminalEmulator;", ""}};
+const Installed kAterm{"aterm", {"aterm.desktop", "Aterm", "System;TerminalEmulator;", ""}};
+const Installed kLXTerm{"lxterm", {"lxterm.desktop", "LXTerm", "System;TerminalEmulator;", ""}};
+const Installed kKonsole{
+    "konsole", {"org.kde.konsole.desktop", "Konsole", "KDE;System;TerminalEmulator;", ""}};
+const Installed kAlacritty{"alacritty",
+                           {"Alacritty.desktop", "Alacritty", "System;TerminalEmulator;", ""}};
+const Installed kHtop{"htop", {"htop.desktop", "Htop", "System;Monitor;", "Terminal=true\n"}};
+const Installed kPcmanfm{"pcmanfm",
+                         {"pcmanfm.desktop", "File Manager PCManFM", "System;FileManager;", ""}};
+const Installed kObconf{
+    "obconf",
+    {"obconf.desktop", "Openbox Configuration Manager", "GTK;Settings;DesktopSettings;", ""}};
+const Installed kMonitors{
+    "lxrandr", {"lxrandr.desktop", "Monitor Settings", "GTK;Settings;HardwareSettings;", ""}};
+
+const std::pair<std::string, std::string> kX11{"DISPLAY", ":9"};
+const std::pair<std::string, std::string> kWayland{"WAYLAND_DISPLAY", "wayland-9"};
+
+// The menus with a terminal and nothing else.
+std::string terminalMenus(const std::string& terminal) {
+    return "MS-DOS=" + terminal + "\r\n\r\n[MENU3]\r\nMS-Dos=" + terminal +
+           "\r\n_=\r\nEdit Quorel=EDITQUOREL\r\n";
+}
+const std::string kNoRows = "\r\n[MENU3]\r\nEdit Quorel=EDITQUOREL\r\n";
+
+// The system's terminal, a link by way of an alternatives folder as
+// Debian makes it.
+std::function<void(const test::TempDir&)> systemTerminal(const std::string& program) {
+    return [program](const test::TempDir& dir) {
+        std::filesystem::create_directories(dir.file("alternatives"));
+        std::filesystem::create_symlink(dir.file("path/" + program),
+                                        dir.file("alternatives/x-terminal-emulator"));
+        std::filesystem::create_symlink(dir.file("alternatives/x-terminal-emulator"),
+                                        dir.file("path/x-terminal-emulator"));
+    };
+}
+
+void writeKdeGlobals(const test::TempDir& dir) {
+    test::writeFile(dir.file("config/kdeglobals"),
+                    "[General]\nTerminalApplication=konsole\nfixed=Hack,10\n");
+}
+
+// GNOME's schema of the default terminal, and the user's choice in it.
+void chooseGnomeTerminal(const test::TempDir& dir) {
+    const std::string schemas = dir.file("data/glib-2.0/schemas");
+    std::filesystem::create_directories(schemas);
+    test::writeFile(schemas + "/org.gnome.desktop.default-applications.gschema.xml",
+                    "<schemalist><schema id='org.gnome.desktop.default-applications.terminal' "
+                    "path='/org/gnome/desktop/applications/terminal/'>"
+                    "<key name='exec' type='s'><default>'gnome-terminal'</default></key>"
+                    "<key name='exec-arg' type='s'><default>'-x'</default></key>"
+                    "</schema></schemalist>\n");
+    ASSERT_EQ(std::system(("glib-compile-schemas '" + schemas + "'").c_str()), 0);
+    std::filesystem::create_directories(dir.file("config/glib-2.0/settings"));
+    test::writeFile(dir.file("config/glib-2.0/settings/keyfile"),
+                    "[org/gnome/desktop/applications/terminal]\nexec='kgx'\nexec-arg='--'\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, FirstMenusOfASession,
+    ::testing::Values(
+        SessionCase{"X11 passes a Wayland-only terminal over",
+                    {kFoot, kXTerm},
+                    {kX11},
+                    {},
+                    terminalMenus("xterm")},
+        SessionCase{"X11 with a Wayland-only terminal alone has no terminal rows",
+                    {kFoot, kHtop},
+                    {kX11},
+                    {},
+                    kNoRows},
+        SessionCase{"Wayland without XWayland passes an X11-only terminal over",
+                    {kAterm, kFoot},
+                    {kWayland},
+                    {},
+                    terminalMenus("foot")},
+        SessionCase{"Wayland without XWayland judges x-terminal-emulator by its target",
+                    {kLXTerm, kAterm, kFoot, kHtop},
+                    {kWayland},
+                    systemTerminal("lxterm"),
+                    "MS-DOS=foot\r\n\r\n[MENU3]\r\nMS-Dos=foot\r\n_=\r\n"
+                    "Taakoverzicht=foot -e htop\r\n_=\r\nEdit Quorel=EDITQUOREL\r\n"},
+        SessionCase{"Wayland with XWayland takes the system's terminal",
+                    {kLXTerm, kFoot, kHtop},
+                    {kWayland, kX11},
+                    systemTerminal("lxterm"),
+                    "MS-DOS=x-terminal-emulator\r\n\r\n[MENU3]\r\nMS-Dos=x-terminal-emulator\r\n"
+                    "_=\r\nTaakoverzicht=x-terminal-emulator -e htop\r\n_=\r\n"
+                    "Edit Quorel=EDITQUOREL\r\n"},
+        SessionCase{"the user's TERMINAL before the system's",
+                    {kXTerm, kFoot},
+                    {kWayland, kX11, {"TERMINAL", "foot"}},
+                    systemTerminal("xterm"),
+                    terminalMenus("foot")},
+        SessionCase{"a TERMINAL that cannot open a window here is passed over",
+                    {kXTerm, kFoot},
+                    {kX11, {"TERMINAL", "foot"}},
+                    {},
+                    terminalMenus("xterm")},
+        SessionCase{"KDE's TerminalApplication before TERMINAL",
+                    {kKonsole, kXTerm},
+                    {kX11, {"XDG_CURRENT_DESKTOP", "KDE"}, {"TERMINAL", "xterm"}},
+                    writeKdeGlobals,
+                    terminalMenus("konsole")},
+        SessionCase{"kdeglobals is KDE's choice only under KDE",
+                    {kKonsole, kAlacritty},
+                    {kX11, {"XDG_CURRENT_DESKTOP", "XFCE"}},
+                    writeKdeGlobals,
+                    terminalMenus("alacritty")},
+        SessionCase{
+            "GNOME's default terminal, with its option",
+            {{"kgx", {"kgx.desktop", "Console", "GNOME;Utility;", ""}}, kAlacritty, kHtop},
+            {kWayland, kX11, {"XDG_CURRENT_DESKTOP", "GNOME"}, {"GSETTINGS_BACKEND", "keyfile"}},
+            chooseGnomeTerminal,
+            "MS-DOS=kgx\r\n\r\n[MENU3]\r\nMS-Dos=kgx\r\n_=\r\n"
+            "Taakoverzicht=kgx -- htop\r\n_=\r\nEdit Quorel=EDITQUOREL\r\n"},
+        SessionCase{"a calculator of Utility alone, by its generic name",
+                    {{"galculator",
+                      {"galculator.desktop", "Galculator", "Utility;", "GenericName=Calculator\n"}},
+                     {"file-roller", {"file-roller.desktop", "Archive Manager", "Utility;", ""}}},
+                    {kX11},
+                    {},
+                    "\r\n[MENU3]\r\nRekenmachine=galculator\r\n_=\r\nEdit Quorel=EDITQUOREL\r\n"},
+        SessionCase{"the desktop manager's preferences serve no settings row",
+                    {kPcmanfm, kObconf, kMonitors},
+                    {kX11, {"XDG_CURRENT_DESKTOP", ""}},
+                    [](const test::TempDir& dir) {
+                        test::writeFile(dir.file("data/applications/pcmanfm-desktop-pref.desktop"),
+                                        "[Desktop Entry]\nType=Application\nName=Desktop "
+                                        "Preferences\nCategories=Settings;GTK;DesktopSettings;\n"
+                                        "Exec=pcmanfm --desktop-pref\n"
+                                        "NotShowIn=GNOME;XFCE;KDE;MATE;\n");
+                    },
+                    "\r\n[MENU3]\r\nBestandsbeheer=pcmanfm\r\n_=\r\n"
+                    "Windows Setup=lxrandr\r\nConfiguratiescherm=obconf\r\n_=\r\n"
+                    "Edit Quorel=EDITQUOREL\r\n"},
+        SessionCase{"one settings program serves both settings rows",
+                    {{"xfce4-settings-manager",
+                      {"xfce-settings-manager.desktop", "Settings Manager",
+                       "Settings;DesktopSettings;HardwareSettings;", ""}}},
+                    {kX11},
+                    {},
+                    "\r\n[MENU3]\r\nWindows Setup=xfce4-settings-manager\r\n"
+                    "Configuratiescherm=xfce4-settings-manager\r\n_=\r\n"
+                    "Edit Quorel=EDITQUOREL\r\n"}),
+    [](const auto& row) { return test::paramName(row.param.rule); });
 
 // --- what the list under "Command:" offers ---
 

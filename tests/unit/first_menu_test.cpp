@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Bestandsbeheer=thunar\r\nAfdrukbeheer=system-config-printer\r\n_=\r\n"
                     "MS-Dos=xterm\r\nRekenmachine=galculator\r\nPaintbrush=mtpaint\r\n"
                     "Write=abiword\r\nKladblok=mousepad\r\n_=\r\n"
-                    "Windows Setup=xfce4-settings-manager\r\n"
+                    "Windows Setup=xfce4-display-settings\r\n"
                     "Configuratiescherm=xfce4-settings-manager\r\n"
                     "Taakoverzicht=xfce4-taskmanager\r\n_=\r\nEdit Quorel=EDITQUOREL\r\n"},
         FirstMenuCase{"no role served, only Edit Quorel stays",
@@ -55,10 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
                       {{R::Calculator, "galculator"}, {R::SystemMonitor, "htop-gui"}},
                       kHead + "\r\n[MENU3]\r\nRekenmachine=galculator\r\n_=\r\n"
                               "Taakoverzicht=htop-gui\r\n_=\r\nEdit Quorel=EDITQUOREL\r\n"},
-        FirstMenuCase{"the settings alone, both their rows",
+        FirstMenuCase{"the settings centre alone, the setup row goes",
                       {{R::DesktopSettings, "gnome-control-center"}},
-                      kHead + "\r\n[MENU3]\r\nWindows Setup=gnome-control-center\r\n"
-                              "Configuratiescherm=gnome-control-center\r\n_=\r\n"
+                      kHead + "\r\n[MENU3]\r\nConfiguratiescherm=gnome-control-center\r\n_=\r\n"
                               "Edit Quorel=EDITQUOREL\r\n"},
         FirstMenuCase{"the file manager and the editor, a separator between them",
                       {{R::FileManager, "nautilus --new-window"}, {R::TextEditor, "gedit"}},

@@ -11,15 +11,21 @@
 
 namespace quorel::gio {
 
-// For each role: the user's default application for the role's file type
-// when one is set and is of the role's kind, otherwise the installed
-// application of the role's freedesktop category that the menus show,
-// those made for the current desktop first (then by name).
+// For each role, an application that opens a window in this session
+// (window_systems.h). The terminal: the desktop's own choice (KDE's
+// TerminalApplication, GNOME's default-applications terminal), then
+// $TERMINAL, then Debian's x-terminal-emulator, then an installed terminal
+// emulator. Any other role: the user's default application for the role's
+// file type when one is set and is of the role's kind, otherwise an
+// installed application of the role's freedesktop categories, otherwise
+// one whose name, generic name or keywords name the job; those made for
+// the current desktop first (then by name). The machine's setup is never
+// the program of the desktop's settings, and no settings row is a dialog
+// of another application (pcmanfm --desktop-pref).
 RoleCommands findRoleCommands();
 
-// The words that run a program in the desktop's terminal: Debian's
-// x-terminal-emulator when it is on PATH, otherwise the terminal the
-// Terminal role finds, each with "-e". Empty when there is none.
+// The words that run a program in the terminal the Terminal role finds,
+// with its option for that ("-e"). Empty when there is none.
 std::vector<std::string> terminalWords();
 
 }  // namespace quorel::gio

@@ -56,21 +56,26 @@ std::optional<std::vector<std::string>> execWords(const std::string& exec) {
     return words;
 }
 
-std::optional<std::string> commandLineFromExec(const std::string& exec,
-                                               const std::vector<std::string>& terminal) {
-    std::optional<std::vector<std::string>> words = execWords(exec);
-    if (!words || words->empty() || words->front().empty()) return std::nullopt;
-    words->insert(words->begin(), terminal.begin(), terminal.end());
+std::optional<std::string> commandLineOfWords(const std::vector<std::string>& words) {
+    if (words.empty() || words.front().empty()) return std::nullopt;
     std::string line;
-    for (const std::string& word : *words) {
+    for (const std::string& word : words) {
         // A menu file holds one line per entry.
         if (word.find_first_of("\r\n") != std::string::npos) return std::nullopt;
         if (!line.empty()) line += ' ';
         line += quotedForCommandLine(word);
     }
-    // The launcher must read back the very words the entry means.
+    // The launcher must read back the very words meant.
     if (splitCommandWords(line) != words) return std::nullopt;
     return line;
+}
+
+std::optional<std::string> commandLineFromExec(const std::string& exec,
+                                               const std::vector<std::string>& terminal) {
+    std::optional<std::vector<std::string>> words = execWords(exec);
+    if (!words || words->empty() || words->front().empty()) return std::nullopt;
+    words->insert(words->begin(), terminal.begin(), terminal.end());
+    return commandLineOfWords(*words);
 }
 
 }  // namespace quorel::gio

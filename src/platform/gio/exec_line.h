@@ -16,6 +16,10 @@ namespace quorel::gio {
 std::optional<std::string> commandLineFromExec(const std::string& exec,
                                                const std::vector<std::string>& terminal = {});
 
+// The command line of these words, or nothing when a word holds a line
+// break or the launcher would read the line otherwise.
+std::optional<std::string> commandLineOfWords(const std::vector<std::string>& words);
+
 // The words of an Exec value with the field codes dropped, or nothing when
 // the value cannot be read.
 std::optional<std::vector<std::string>> execWords(const std::string& exec);

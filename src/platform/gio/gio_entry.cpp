@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace quorel::gio {
@@ -83,6 +84,21 @@ std::optional<EntryFacts> readEntry(GDesktopAppInfo* info) {
     const std::vector<std::string> desktops = currentDesktops();
     app.ofDesktop =
         namesAny(listOf(onlyShowIn.get()), desktops) || namesAny(app.categories, desktops);
+    const auto addName = [&facts](std::optional<std::string> text) {
+        if (text && !text->empty() &&
+            std::find(facts.names.begin(), facts.names.end(), *text) == facts.names.end())
+            facts.names.push_back(std::move(*text));
+    };
+    addName(app.name);
+    for (const char* key : {"Name", "GenericName"}) {
+        addName(taken(g_desktop_app_info_get_locale_string(info, key)));
+        addName(taken(g_desktop_app_info_get_string(info, key)));
+    }
+    for (const std::optional<std::string>& keywords :
+         {taken(g_desktop_app_info_get_locale_string(info, "Keywords")),
+          taken(g_desktop_app_info_get_string(info, "Keywords"))})
+        if (keywords)
+            for (std::string& word : listOf(keywords->c_str())) addName(std::move(word));
     return facts;
 }
 

@@ -29,6 +29,9 @@ struct EntryFacts {
     DesktopApplication application;  // its command line still to be written
     std::string exec;                // the Exec value as the entry has it
     bool terminal = false;           // Terminal=true: it runs in a terminal
+    // Its Name, GenericName and Keywords, in the user's language and as
+    // written, each once: what the search under "Command:" matches.
+    std::vector<std::string> names;
 };
 
 // The facts of an entry that can be offered, or nothing for one that cannot:

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "e2e/support/artifacts.h"
@@ -42,6 +43,13 @@ Environment QuorelProcess::environmentFor(
     for (const auto& [name, value] :
          test::DesktopFixture(home.file(".desktop"), home.file(".config")).environment())
         if (name.starts_with("XDG_DATA") || name == "XDG_CONFIG_DIRS") environment.set(name, value);
+    // Nor does the runner's choice of terminal decide the menus' terminal
+    // rows; the fixture's programs on PATH (installOnPath) come first.
+    environment.unset("TERMINAL");
+    const char* path = std::getenv("PATH");
+    environment.set(
+        "PATH", test::DesktopFixture(home.file(".desktop"), home.file(".config")).programFolder() +
+                    (path != nullptr && *path != '\0' ? ":" + std::string(path) : ""));
     environment.set("HOME", home.path())
         .set("XDG_CONFIG_HOME", xdgConfigHome.value_or(home.file(".config")));
     for (const auto& [name, value] : variables) environment.set(name, value);
