@@ -79,6 +79,8 @@ void FocusKeeper::watchRoot() {
 
 void FocusKeeper::keyboardTaken() {
     if (connection_ == nullptr) return;
+    // Read before the wait below, whose event loop forgets it.
+    const xcb_window_t handedBack = handedBackTo_;
     if (handedBackTo_ != XCB_WINDOW_NONE) {
         // Given back in this same handler (a trigger closes a showing panel
         // and shows it again; a command that does not start brings it back):
@@ -90,7 +92,7 @@ void FocusKeeper::keyboardTaken() {
     // Handed back in this same handler: the keyboard is that window's, even
     // while the window manager still moves it there (the focus on the root,
     // on a window of its own, or on the strip it activates at the click).
-    retakeFrom_ = handedBackTo_;
+    retakeFrom_ = handedBack;
     // Asked now, before the window that takes the keyboard is shown; the
     // answer is read once the handler has returned, so that the window is
     // mapped without waiting for it.
