@@ -135,6 +135,7 @@ bool FocusKeeper::keyboardReleased() {
     finishTake();
     if (takenFrom_ == XCB_WINDOW_NONE) {
         programChoseKeyboard_ = true;
+        focusHomeWhileActive();
         return false;
     }
     const Keyboard now = keyboardNow();
@@ -147,10 +148,25 @@ bool FocusKeeper::keyboardReleased() {
         // That window has gone meanwhile.
         takenFrom_ = XCB_WINDOW_NONE;
         programChoseKeyboard_ = true;
+        focusHomeWhileActive();
         return false;
     }
     handBack();
     return true;
+}
+
+// The strip keeps the keyboard: a window manager that still names it active
+// takes the activation the strip asks for as one already done (icewm), and
+// the focus, dropped to the root when the program's window goes, lands on a
+// window of the window manager's own. So it goes to the strip first, while
+// the program still has it.
+void FocusKeeper::focusHomeWhileActive() {
+    if (!home_ || !home_->isVisible() || focusedProgramWindow() == nullptr || !windowManagerRuns())
+        return;
+    const auto home = static_cast<xcb_window_t>(home_->winId());
+    if (activeWindow() != home) return;
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, home, lastTime_);
+    xcb_flush(connection_);
 }
 
 bool FocusKeeper::keyboardFreeAtStart() {

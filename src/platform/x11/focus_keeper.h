@@ -149,6 +149,7 @@ private:
                            bool holdFocusEvents = false);
     void noteActiveWindowChanged();
     void handBack();
+    void focusHomeWhileActive();
     void watchRoot();
     void noteTime(const xcb_generic_event_t& event);
 
