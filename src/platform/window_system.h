@@ -68,9 +68,12 @@ public:
     // The focus goes from `from`, about to hide, to `to`, just activated;
     // returns once the window system has it there, or after a moment.
     virtual void moveFocus(QWidget& from, QWidget& to) = 0;
-    // The strip takes the keyboard, as the program's main window does at
-    // start, so that the keys 1 to 3 reach it.
-    virtual void stripTakesKeyboard(QWidget& strip) = 0;
+    // At start the strip takes the keyboard, as the program's main window
+    // does, so that the keys 1 to 3 reach it, but only when no other
+    // program's window has it (a session's start, a desktop with nothing
+    // focused): a user typing in another program goes on typing there. True
+    // when the strip takes it; Qt's activation is then the caller's.
+    virtual bool stripTakesKeyboardAtStart(QWidget& strip) = 0;
     // Whether the panel shows with the keyboard its own, so that a loss of
     // activation reported meanwhile is the toolkit's passing state.
     virtual bool panelHoldsKeyboard(const QWidget& panel) = 0;

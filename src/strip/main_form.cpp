@@ -80,11 +80,11 @@ void TMainForm::Timer1Timer() {
     if (ini.readBool(kOptionsSection, kAboutKey, true)) {
         if (AboutForm == nullptr && makeAboutForm_) makeAboutForm_();
         if (AboutForm != nullptr) AboutForm->Show();
-    } else {
+    } else if (windows_.stripTakesKeyboardAtStart(*this)) {
         // The program's main window takes the focus at start, so that the keys
-        // 1 to 3 reach it; the About box, when shown, has it instead.
+        // 1 to 3 reach it, unless another program's window has it; the About
+        // box, when shown, has it instead, and gives it back where it was.
         activateWindow();
-        windows_.stripTakesKeyboard(*this);
     }
 }
 

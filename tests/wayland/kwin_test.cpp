@@ -71,9 +71,10 @@ protected:
             {"env", "WAYLAND_DEBUG=client", kwin_->quorelBinary()}, home_, log_));
         const std::string socket = kwin_->runtimeFolder() + "/quorel-kwin-test-0.socket";
         ASSERT_TRUE(waitFor([&] { return fs::exists(socket); }, 20s)) << tail();
-        // Without the About box the strip takes the keyboard at start.
-        ASSERT_TRUE(waitFor([&] { return !otherHasKeyboard(); }, 15s))
-            << "the strip did not take the keyboard at start; " << tail();
+        // The strip takes no keyboard at start: the window the user types
+        // in keeps it.
+        ASSERT_FALSE(waitFor([&] { return !otherHasKeyboard(); }, 3s))
+            << "the start took the keyboard from the other program; " << tail();
         if (!backToOtherProgram_) return;
         // The user goes back to the other program's window and works there.
         kwin_->click(kOtherX, kOtherY, "left");
@@ -369,21 +370,21 @@ TEST_F(OnKwin, ClickOnTheOtherWindowSlidesThePanelAwayAndRunsNothing) {
     EXPECT_EQ(menuFile(), kMenuFile);
 }
 
-// Without the About box the strip has the keyboard from the start: the key 1
-// drops menu 1 in the output's middle, whose first entry Enter runs.
-class StripKeysOnKwin : public OnKwin {
+// At start the strip takes no keyboard from the window the user types in (a
+// Wayland program cannot see whether one has it): the key 1 reaches that
+// window and drops no menu.
+class StripAtStartOnKwin : public OnKwin {
 protected:
-    StripKeysOnKwin() { backToOtherProgram_ = false; }
+    StripAtStartOnKwin() { backToOtherProgram_ = false; }
 };
 
-TEST_F(StripKeysOnKwin, KeyOneOnTheStripDropsMenuOneAndEnterRuns) {
+TEST_F(StripAtStartOnKwin, KeyOneGoesToTheWindowTypedIn) {
     type("1");
-    int left = -1;
-    ASSERT_TRUE(waitForPanelAtRest(left)) << tail();
-    EXPECT_EQ(left, kMiddleLeft);
-    kwin_->key(KEY_ENTER);
-    EXPECT_TRUE(waitFor([&] { return ran("one"); })) << tail();
-    EXPECT_FALSE(otherHas("key 1")) << "a key meant for the strip reached the other program";
+    ASSERT_TRUE(waitFor([&] { return otherHas("key 1"); }))
+        << "the key 1 did not reach the other program; " << tail();
+    std::this_thread::sleep_for(300ms);  // a panel would have been made by now
+    EXPECT_FALSE(panel().has_value()) << "the key dropped a menu; " << tail();
+    EXPECT_TRUE(otherHasKeyboard());
 }
 
 // Once the user has clicked the other program's window (the set-up), the key

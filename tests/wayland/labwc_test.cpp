@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "support/files.h"
 #include "support/wait.h"
@@ -58,12 +59,10 @@ protected:
         quorel_ = std::make_unique<QuorelOnLabwc>(*labwc_, menuFile());
         ASSERT_TRUE(waitFor([&] { return stripShows(); }))
             << "expected a black top row; " << quorel_->log();
-        // Without the About box the strip takes the keyboard at start; the
-        // user goes back to the other program's window and works there.
-        ASSERT_TRUE(waitFor([&] { return !otherHasKeyboard(); }))
-            << "the strip did not take the keyboard at start; " << quorel_->log();
-        labwc_->click(640, 400, "left");
-        clickTookKeyboard_ = waitFor([&] { return otherHasKeyboard(); });
+        // The strip takes no keyboard at start: the window the user types
+        // in keeps it.
+        ASSERT_FALSE(waitFor([&] { return !otherHasKeyboard(); }, 1500ms))
+            << "the start took the keyboard from the other program; " << quorel_->log();
     }
     void TearDown() override {
         quorel_.reset();
@@ -130,10 +129,6 @@ protected:
         return false;
     }
 
-    // Whether the set-up's click on the other program's window took the
-    // keyboard from the strip (the scenarios go on either way: the panel
-    // gives the keyboard to that window when it goes).
-    bool clickTookKeyboard_ = false;
     std::unique_ptr<LabwcSession> labwc_;
     std::string otherLog_;
     std::unique_ptr<e2e::Child> other_;
@@ -148,15 +143,16 @@ TEST_F(PanelOnLabwc, StripIsAOnePixelRowAcrossTheOutput) {
     shot("labwc-strip");
 }
 
-TEST_F(PanelOnLabwc, ClickOnTheOtherWindowTakesTheKeyboardFromTheStrip) {
-    if (!clickTookKeyboard_)
-        GTEST_SKIP() << "known fault under labwc 0.8 (as under sway 1.10): the strip asks for "
-                        "exclusive keyboard interactivity at start (set_keyboard_interactivity(1) "
-                        "on an overlay layer surface), and the compositor keeps the keyboard with "
-                        "such a surface whatever the user clicks; the strip would have to ask "
-                        "on_demand (layer-shell version 4, offered) to let a click take it";
-    labwc_->type("c");
-    EXPECT_TRUE(waitFor([&] { return otherHas("key c"); }));
+// A Wayland program cannot see whether another window has the keyboard:
+// the strip asks for none at start, and the key 1 reaches the window typed in.
+TEST_F(PanelOnLabwc, AtStartTheWindowTypedInKeepsTheKeyboardAndThe1DropsNoMenu) {
+    labwc_->movePointer(640, 400);
+    before_ = shot();
+    labwc_->type("1");
+    EXPECT_TRUE(waitFor([&] { return otherHas("key 1"); }))
+        << "the key 1 did not reach the other program; " << quorel_->log();
+    std::this_thread::sleep_for(300ms);  // a panel would have begun to slide in
+    EXPECT_EQ(differenceBelowStrip(before_, shot(), kOutput), QRect()) << "the key dropped a menu";
 }
 
 TEST_F(PanelOnLabwc, ClickDropsThePanelThereAndEscGivesTheKeyboardBack) {

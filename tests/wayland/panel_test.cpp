@@ -63,9 +63,10 @@ protected:
         quorel_ = std::make_unique<QuorelOnSway>(*sway_, menuFile());
         ASSERT_TRUE(sway_->waitForLayerSurfaces("quorel-strip", 2))
             << "expected a strip on each output; " << quorel_->log();
-        // Without the About box the strip takes the keyboard at start.
-        ASSERT_TRUE(waitFor([&] { return !otherHasKeyboard(); }))
-            << "the strip did not take the keyboard at start; " << quorel_->log();
+        // The strip takes no keyboard at start: the window the user types
+        // in keeps it.
+        ASSERT_FALSE(waitFor([&] { return !otherHasKeyboard(); }, 1500ms))
+            << "the start took the keyboard from the other program; " << quorel_->log();
         if (!backToOtherProgram_) return;
         // The user goes back to the other program's window (it fills the
         // first output) and works there.
@@ -352,55 +353,24 @@ TEST_F(PanelOnSway, MenuCommandsInQuickSuccessionDropOnePanel) {
     EXPECT_TRUE(panelGone(kSecondOutput));
 }
 
-// Without the About box the strip has the keyboard from the start, as the
-// program's main window does: the keys 1 to 3 drop their menus in the
-// middle of the output the user works on, the panel hands the keyboard back
-// to the strip when it goes, and a click on another window takes it for
-// good: what the user types then reaches that window.
-class StripKeysOnSway : public PanelOnSway {
+// At start the strip takes no keyboard from the window the user types in
+// (a Wayland program cannot see whether one has it): what the user types,
+// the key 1 too, reaches that window and drops no menu.
+class StripAtStartOnSway : public PanelOnSway {
 protected:
-    StripKeysOnSway() { backToOtherProgram_ = false; }
+    StripAtStartOnSway() { backToOtherProgram_ = false; }
 };
 
-TEST_F(StripKeysOnSway, KeysDropMenusUntilTheUserClicksAnotherWindow) {
-    if (swayVersion() >= 110) GTEST_SKIP() << kPanelGoneUnreadOnSway110;
-    sway_->movePointer(1800, 600);
-    beforePointer_ = QPoint(1800, 600);
+TEST_F(StripAtStartOnSway, TheWindowTypedInKeepsTheKeyboardAndThe1DropsNoMenu) {
+    sway_->movePointer(500, 600);  // over the other program's window
     before_ = shot();
-    for (int round = 0; round < 2; ++round) {
-        sway_->type("1");
-        QRect seen;
-        ASSERT_TRUE(waitForChange(before_, kFirstOutput, QRect(412, 1, 200, kThreeRows), seen))
-            << "round " << round << ": expected menu 1 centred on the first output, saw "
-            << describe(seen) << "; " << quorel_->log();
-        sway_->key("Escape");
-        ASSERT_TRUE(panelGone(kFirstOutput)) << "round " << round << ": Esc left the panel";
-    }
-    // The panel drops on a click too, and hands the keyboard back to the strip.
-    ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
-    sway_->key("Escape");
-    ASSERT_TRUE(panelGone(kSecondOutput));
-    sway_->movePointer(1800, 600);
-    beforePointer_ = QPoint(1800, 600);
-    before_ = shot();
-    sway_->type("1");
-    QRect seen;
-    ASSERT_TRUE(waitForChange(before_, kFirstOutput, QRect(412, 1, 200, kThreeRows), seen))
-        << "after a click's menu the key 1 dropped nothing, saw " << describe(seen);
-    sway_->key("Escape");
-    ASSERT_TRUE(panelGone(kFirstOutput));
-    EXPECT_FALSE(otherHas("key 1")) << "a key meant for the strip reached the other program";
-
-    sway_->click(500, 400, "left");
-    ASSERT_TRUE(waitFor([&] { return otherHasKeyboard(); }))
-        << "a click on the other program's window left the keyboard with the strip";
     sway_->type("1");
     EXPECT_TRUE(waitFor([&] { return otherHas("key 1"); }))
-        << "the strip kept the keyboard from the window the user clicked";
-    sway_->movePointer(beforePointer_.x(), beforePointer_.y());
+        << "the key 1 did not reach the other program; " << quorel_->log();
     std::this_thread::sleep_for(300ms);  // a panel would have begun to slide in
     EXPECT_EQ(differenceBelowStrip(before_, shot(), kFirstOutput), QRect())
-        << "the key dropped a menu after the user went elsewhere";
+        << "the key dropped a menu";
+    EXPECT_TRUE(otherHasKeyboard());
 }
 
 TEST_F(PanelOnSway, EditKeyAsksInDialogsAndThePanelTakesTheKeyboardBack) {

@@ -36,7 +36,12 @@ bool WaylandWindowSystem::keyboardReleased() { return false; }
 void WaylandWindowSystem::handedTo(QWidget& window) { returning_ = &window; }
 void WaylandWindowSystem::takeFocus(QWidget& /*window*/) {}
 void WaylandWindowSystem::moveFocus(QWidget& /*from*/, QWidget& /*to*/) {}
-void WaylandWindowSystem::stripTakesKeyboard(QWidget& strip) { takeKeyboard(strip); }
+// A Wayland program never learns whether another window has the keyboard,
+// and a layer surface that asks for it gets it from the window the user
+// types in (sway 1.10 and labwc keep it there whatever the user clicks
+// next). The strip asks for none at start: the keys 1 to 3 are lost at a
+// session's start, where `quorel --menu N` bound to a key does their work.
+bool WaylandWindowSystem::stripTakesKeyboardAtStart(QWidget& /*strip*/) { return false; }
 
 bool WaylandWindowSystem::panelHoldsKeyboard(const QWidget& panel) { return holdsKeyboard(panel); }
 

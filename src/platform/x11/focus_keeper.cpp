@@ -79,6 +79,8 @@ void FocusKeeper::watchRoot() {
 
 void FocusKeeper::keyboardTaken() {
     if (connection_ == nullptr) return;
+    // Read before the wait below, whose event loop forgets it.
+    const xcb_window_t handedBack = handedBackTo_;
     if (handedBackTo_ != XCB_WINDOW_NONE) {
         // Given back in this same handler (a trigger closes a showing panel
         // and shows it again; a command that does not start brings it back):
@@ -87,6 +89,10 @@ void FocusKeeper::keyboardTaken() {
         awaitActiveWindow(XCB_WINDOW_NONE, handedBackTo_, true);
     }
     finishTake();
+    // Handed back in this same handler: the keyboard is that window's, even
+    // while the window manager still moves it there (the focus on the root,
+    // on a window of its own, or on the strip it activates at the click).
+    retakeFrom_ = handedBack;
     // Asked now, before the window that takes the keyboard is shown; the
     // answer is read once the handler has returned, so that the window is
     // mapped without waiting for it.
@@ -106,8 +112,14 @@ void FocusKeeper::finishTake() {
             break;
         case Holder::Nobody:
             takenFrom_ = XCB_WINDOW_NONE;
+            if (retakeFrom_ != XCB_WINDOW_NONE && isShown(retakeFrom_)) takenFrom_ = retakeFrom_;
             break;
         case Holder::Program:
+            if (takenFrom_ == XCB_WINDOW_NONE && retakeFrom_ != XCB_WINDOW_NONE &&
+                isShown(retakeFrom_)) {
+                takenFrom_ = retakeFrom_;
+                break;
+            }
             // The window manager may have activated the strip on its own
             // (at start, or at the click that is being handled): the
             // keyboard then still belongs to the program the user was in.
@@ -123,6 +135,7 @@ bool FocusKeeper::keyboardReleased() {
     finishTake();
     if (takenFrom_ == XCB_WINDOW_NONE) {
         programChoseKeyboard_ = true;
+        focusHomeWhileActive();
         return false;
     }
     const Keyboard now = keyboardNow();
@@ -135,9 +148,37 @@ bool FocusKeeper::keyboardReleased() {
         // That window has gone meanwhile.
         takenFrom_ = XCB_WINDOW_NONE;
         programChoseKeyboard_ = true;
+        focusHomeWhileActive();
         return false;
     }
     handBack();
+    return true;
+}
+
+// The strip keeps the keyboard: a window manager that still names it active
+// takes the activation the strip asks for as one already done (icewm), and
+// the focus, dropped to the root when the program's window goes, lands on a
+// window of the window manager's own. So it goes to the strip first, while
+// the program still has it.
+void FocusKeeper::focusHomeWhileActive() {
+    if (!home_ || !home_->isVisible() || focusedProgramWindow() == nullptr || !windowManagerRuns())
+        return;
+    const auto home = static_cast<xcb_window_t>(home_->winId());
+    if (activeWindow() != home) return;
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, home, lastTime_);
+    xcb_flush(connection_);
+}
+
+bool FocusKeeper::keyboardFreeAtStart() {
+    if (connection_ == nullptr) return true;
+    const Keyboard now = keyboardNow();
+    if (now.holder == Holder::Other) return false;
+    if (now.holder == Holder::Program && !programChoseKeyboard_ && lastOther_ != XCB_WINDOW_NONE &&
+        isShown(lastOther_)) {
+        takenFrom_ = lastOther_;
+        handBack();
+        return false;
+    }
     return true;
 }
 
@@ -358,9 +399,16 @@ FocusKeeper::Keyboard FocusKeeper::keyboardFrom(const KeyboardAsked& asked) {
     if (active == XCB_WINDOW_NONE && windowManagerRuns(check))
         return {Holder::Nobody, XCB_WINDOW_NONE};
     // The window manager names the client window, which its request takes;
-    // the focus may lie on a frame or a child of it.
-    if (active != XCB_WINDOW_NONE && !isProgramWindow(active) && windowManagerRuns(check))
+    // the focus may lie on a frame or a child of it. Naming the program's
+    // window, it is still moving the focus there (xfwm4 parks it on a window
+    // of its own meanwhile): no other program's window has it.
+    // One that names a window no longer shown (gone while it had the focus)
+    // has not named the next yet: nobody's.
+    if (active != XCB_WINDOW_NONE && windowManagerRuns(check)) {
+        if (isProgramWindow(active)) return {Holder::Program, XCB_WINDOW_NONE};
+        if (!isShown(active)) return {Holder::Nobody, XCB_WINDOW_NONE};
         return {Holder::Other, active};
+    }
     return {Holder::Other, focus};
 }
 

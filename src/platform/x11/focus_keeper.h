@@ -96,6 +96,10 @@ public:
     // program (back to the one it came from, or it is there already); false
     // when the program keeps it.
     bool keyboardReleased();
+    // At start, once the strip is shown: whether no other program's window
+    // has the keyboard. A window manager that gave the strip the focus as it
+    // mapped it gives it back to the window that had it.
+    bool keyboardFreeAtStart();
 
     // --- the focus within the program ---
     // A modal dialog opens: the window that has the focus now, or the one
@@ -145,6 +149,7 @@ private:
                            bool holdFocusEvents = false);
     void noteActiveWindowChanged();
     void handBack();
+    void focusHomeWhileActive();
     void watchRoot();
     void noteTime(const xcb_generic_event_t& event);
 
@@ -167,6 +172,8 @@ private:
     bool takePending_ = false;
     // The window the keyboard was handed back to during the running handler.
     xcb_window_t handedBackTo_ = XCB_WINDOW_NONE;
+    // That window, for the take that follows in the same handler.
+    xcb_window_t retakeFrom_ = XCB_WINDOW_NONE;
     // The last other program's window the window manager named active, and
     // whether the program has had the keyboard by choice since (its own
     // release without a window to hand it to, or the user's).

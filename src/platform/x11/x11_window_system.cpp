@@ -45,7 +45,9 @@ void X11WindowSystem::moveFocus(QWidget& from, QWidget& to) {
 }
 
 // Qt's activation of the strip gives it the X focus.
-void X11WindowSystem::stripTakesKeyboard(QWidget& /*strip*/) {}
+bool X11WindowSystem::stripTakesKeyboardAtStart(QWidget& /*strip*/) {
+    return focus_.keyboardFreeAtStart();
+}
 
 bool X11WindowSystem::panelHoldsKeyboard(const QWidget& /*panel*/) { return false; }
 bool X11WindowSystem::reportsFocusLossLate() { return x11::reportsFocusLossLate(); }

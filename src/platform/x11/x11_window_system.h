@@ -37,7 +37,7 @@ public:
     void handedTo(QWidget& window) override;
     void takeFocus(QWidget& window) override;
     void moveFocus(QWidget& from, QWidget& to) override;
-    void stripTakesKeyboard(QWidget& strip) override;
+    bool stripTakesKeyboardAtStart(QWidget& strip) override;
     bool panelHoldsKeyboard(const QWidget& panel) override;
     bool reportsFocusLossLate() override;
 

@@ -19,7 +19,7 @@ bool ScriptedWindowSystem::keyboardReleased() { return keyboardGoesBack; }
 void ScriptedWindowSystem::handedTo(QWidget& /*window*/) {}
 void ScriptedWindowSystem::takeFocus(QWidget& /*window*/) {}
 void ScriptedWindowSystem::moveFocus(QWidget& /*from*/, QWidget& /*to*/) {}
-void ScriptedWindowSystem::stripTakesKeyboard(QWidget& /*strip*/) {}
+bool ScriptedWindowSystem::stripTakesKeyboardAtStart(QWidget& /*strip*/) { return true; }
 bool ScriptedWindowSystem::panelHoldsKeyboard(const QWidget& /*panel*/) { return false; }
 bool ScriptedWindowSystem::reportsFocusLossLate() { return false; }
 
