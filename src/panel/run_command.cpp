@@ -42,21 +42,6 @@ void logNotStarted(Platform& system, const std::string& command, const std::stri
     system.writeLog("quorel: not started: " + command + ": " + reason);
 }
 
-// The folder the program is to start in, checked at the step that enters
-// it: a folder that cannot be entered fails there, as a change of directory
-// would, and is also written to the log. The folder is entered by the
-// program alone, so the launcher never sits in it.
-std::string startFolder(Platform& system, const std::string& command,
-                        const std::string& directory) {
-    try {
-        system.checkDirectory(directory);
-    } catch (const std::exception& failure) {
-        logNotStarted(system, command, directory + ": " + failure.what());
-        throw;
-    }
-    return directory;
-}
-
 }  // namespace
 
 // Told once per run in a box, after the launch (the box's own event loop must
@@ -71,15 +56,34 @@ void TUserForm::ReportUnrecordedLaunch(const std::string& message) {
     });
 }
 
+// A start that failed is told without a box: one notification naming the
+// entry and the reason, which takes no keyboard, and a line of the session's
+// log; the panel comes back where it was. The end command's start tells
+// nothing: the program ends whatever became of it.
+void TUserForm::ReportNotStarted(const std::string& reason, bool ending) {
+    if (ending) return;
+    logNotStarted(platform(), FCommand, reason);
+    platform().notify((commandText_.empty() ? FCommand : commandText_) + " could not be started",
+                      reason);
+    setLeft(Left() + Width() / 2);
+    Show();
+}
+
 void TUserForm::RunCommand() {
     Platform& system = platform();
 
-    std::string folder;
+    // The folder is checked at the step that enters it; one a program cannot
+    // start in ends the run there, unrecorded. The folder is entered by the
+    // program alone, so the launcher never sits in it.
     if (isEditCommand(FCommand)) {
-        folder = startFolder(system, FCommand, FWinDir);
+        if (const auto fault = system.startFolderFault(FWinDir)) {
+            ReportNotStarted(*fault, false);
+            return;
+        }
         FCommand = editMenuFileCommand(FWinDir);
     }
-    if (isExitCommand(FCommand)) system.requestEnd();  // the loop ends after this handler
+    const bool ending = isExitCommand(FCommand);
+    if (ending) system.requestEnd();  // the loop ends after this handler
 
     // The line read as the shell reads it, once: the launcher takes this
     // reading. One that cannot be read names no program: it starts nowhere
@@ -91,10 +95,13 @@ void TUserForm::RunCommand() {
     // One object on the menu file for the whole run: one read, at most one write.
     IniFile menuFile(FWinDir, kMenuFileName);
     const std::string storedDirectory = menuFile.readString(kWorkDirectorySection, FCommand, "");
-    folder =
-        startFolder(system, FCommand,
-                    storedDirectory.empty() ? workingDirectoryFor(program, system.homeDirectory())
-                                            : storedWorkingDirectory(storedDirectory, system));
+    const std::string folder = storedDirectory.empty()
+                                   ? workingDirectoryFor(program, system.homeDirectory())
+                                   : storedWorkingDirectory(storedDirectory, system);
+    if (const auto folderFault = system.startFolderFault(folder)) {
+        ReportNotStarted(*folderFault, ending);
+        return;
+    }
 
     // An empty key would name no association; it is never looked up.
     if (const std::string key = extensionKey(program); !key.empty()) {
@@ -123,19 +130,14 @@ void TUserForm::RunCommand() {
 
     if (fault) {
         // Nothing of a line that cannot be read runs; the user is told why.
+        if (ending) return;
         logNotStarted(system, FCommand, *fault);
         system.showFailure(withFullStop(*fault));
         setLeft(Left() + Width() / 2);
         Show();
     } else if (const LaunchResult result = system.winExec(command, SW_SHOW, folder);
                !result.started()) {
-        // Not started: the panel comes back where it was, with no box; the
-        // desktop tells the user why, in a notification that takes no keyboard.
-        logNotStarted(system, FCommand, result.reason);
-        system.notify((commandText_.empty() ? FCommand : commandText_) + " could not be started",
-                      result.reason);
-        setLeft(Left() + Width() / 2);
-        Show();
+        ReportNotStarted(result.reason, ending);
     }
 }
 

@@ -169,6 +169,10 @@ public:
     // A launch whose record could not be written runs all the same; this tells
     // the user why the record is missing.
     void ReportUnrecordedLaunch(const std::string& message);
+    // A start that failed, for `reason`: a notification and a line of the
+    // log tell it, and the panel comes back where it was; nothing of that
+    // when `ending` (the end command's start: the program is ending).
+    void ReportNotStarted(const std::string& reason, bool ending);
 
     // The edit keys of the key handler (edit_keys.cpp). `a` is the
     // remembered index, which "_" and "-" may move.

@@ -59,11 +59,11 @@ public:
     virtual std::string windowsDirectory() = 0;
     // chdir(2). Throws EInOutError with the mapped code on failure.
     virtual void setCurrentDirectory(const std::string& directory) = 0;
-    // Whether a launched program can start in the folder: throws what
-    // setCurrentDirectory would throw for it, but changes no directory: the
-    // folder is the program's alone (the launcher sitting in it would hold
-    // its file system, a medium that could not be unmounted).
-    virtual void checkDirectory(const std::string& directory) = 0;
+    // Why a launched program cannot start in the folder, in words that name
+    // it (platform/start_folder.h), or nothing when it can. No directory is
+    // changed: the folder is the program's alone (the launcher sitting in it
+    // would hold its file system, a medium that could not be unmounted).
+    virtual std::optional<std::string> startFolderFault(const std::string& directory) = 0;
     // A regular file (not a directory) of that name; relative to the current directory.
     virtual bool fileExists(const std::string& name) = 0;
     // The full path of the running program's file.

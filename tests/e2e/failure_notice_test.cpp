@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/support/e2e.h"
@@ -82,11 +84,11 @@ protected:
         bus_.reset();
     }
 
-    void start(const std::string& entry) {
+    // Starts the program with `entry` as menu 1's one row, `sections` after it.
+    void start(const std::string& entry, const std::string& sections = {},
+               QuorelOptions options = {}) {
         quorel_ = std::make_unique<QuorelProcess>(
-            *x_, QuorelOptions().withQuorelIni("[OPTIONS]\r\nAbout=0\r\nSpeed=50\r\n\r\n"
-                                               "[MENU1]\r\n" +
-                                               entry + "\r\n"));
+            *x_, std::move(options.withQuorelIni(menuFile(entry, sections))));
         const auto strip = quorel_->waitForStrip();
         ASSERT_TRUE(strip) << quorel_->log();
         strip_ = *strip;
@@ -110,6 +112,53 @@ protected:
             << quorel_->log();
     }
 
+    static std::string menuFile(const std::string& entry, const std::string& sections) {
+        return "[OPTIONS]\r\nAbout=0\r\nSpeed=50\r\n\r\n[MENU1]\r\n" + entry + "\r\n" + sections;
+    }
+
+    // The program's shown windows but the strip and the panel: a box, say.
+    std::vector<WindowId> windowsBesideStripAndPanel() const {
+        const auto panel = findWindow(*x_, panelTitle);
+        std::vector<WindowId> others;
+        for (const WindowId window : programWindows(*x_))
+            if (window != strip_ && (!panel || window != *panel)) others.push_back(window);
+        return others;
+    }
+
+    // Picks menu 1's only row, the end command, and waits for the program to end.
+    void pickTheEndCommandAndSeeTheEnd() {
+        click(*x_, 500, 0, Button::Left);
+        ASSERT_TRUE(waitFor([&] { return shownGeometry(*x_, panelTitle) == menu1AtX500; }))
+            << panelState(*x_);
+        click(*x_, 500, 12, Button::Left);
+        ASSERT_TRUE(waitFor([&] { return !quorel_->running(); })) << "the program still runs\n"
+                                                                  << quorel_->log();
+        EXPECT_TRUE(quorel_->exitStatus()->exitedWith(0))
+            << quorel_->exitStatus()->describe() << "\n"
+            << quorel_->log();
+    }
+
+    // What the program ended with: its socket and lock gone, the end command
+    // recorded today, and no word of a failed start.
+    void expectAQuietEnd(const std::string& socket) {
+        EXPECT_FALSE(test::exists(socket)) << "the socket stays";
+        EXPECT_FALSE(test::exists(socket.substr(0, socket.rfind('.')) + ".lock"))
+            << "the lock stays";
+        const std::string ini = quorel_->readConfigFile("QUOREL.INI");
+        const auto launches = test::sectionEntries(ini, "LASTACTIONS");
+        ASSERT_EQ(launches.size(), 1u) << ini;
+        EXPECT_EQ(launches[0].second, "EXITQUOREL");
+        const auto options = test::sectionEntries(ini, "OPTIONS");
+        EXPECT_TRUE(std::any_of(options.begin(), options.end(), [](const auto& entry) {
+            return entry.first == "LastDate" && !entry.second.empty();
+        })) << ini;
+        const std::string log = quorel_->log();
+        EXPECT_EQ(log.find("not started"), std::string::npos) << log;
+        EXPECT_EQ(log.find("EXITQUOREL"), std::string::npos) << log;
+        // A notification would have been on the bus before the program's end.
+        EXPECT_EQ(bus_->notices(), std::vector<std::string>{});
+    }
+
     // The windows titled "Quorel" beside the strip: message boxes.
     std::vector<WindowId> messageBoxes() const {
         std::vector<WindowId> boxes;
@@ -128,8 +177,9 @@ protected:
 
 struct NoticeCase {
     const char* rule;
-    std::string entry;   // %W is a folder of the test's
-    std::string notice;  // summary, a tab, body
+    std::string entry;     // %W is a folder of the test's
+    std::string sections;  // after the menu, %W likewise
+    std::string notice;    // summary, a tab, body
     friend void PrintTo(const NoticeCase& c, std::ostream* out) { *out << c.rule; }
 };
 
@@ -137,29 +187,38 @@ class FailedStart : public FailureNotice, public ::testing::WithParamInterface<N
 
 TEST_P(FailedStart, IsToldByOneNotificationAndThePanelComesBackWithoutABox) {
     std::string entry = GetParam().entry;
+    std::string sections = GetParam().sections;
     std::string notice = GetParam().notice;
-    for (std::string* text : {&entry, &notice})
+    for (std::string* text : {&entry, &sections, &notice})
         for (auto at = text->find("%W"); at != std::string::npos; at = text->find("%W"))
             text->replace(at, 2, work_.path());
     test::writeFile(work_.file("notes.txt"), "a list\n");
     ::chmod(work_.file("notes.txt").c_str(), 0644);
     bus_->startNotificationService();
-    ASSERT_NO_FATAL_FAILURE(start(entry));
+    ASSERT_NO_FATAL_FAILURE(start(entry, sections));
 
     ASSERT_NO_FATAL_FAILURE(pickAndSeeThePanelBack());
     ASSERT_TRUE(waitFor([&] { return !bus_->notices().empty(); })) << "no notification\n"
                                                                    << quorel_->log();
     EXPECT_EQ(bus_->notices(), std::vector<std::string>{"Quorel\tquorel\t" + notice});
     EXPECT_EQ(messageBoxes(), std::vector<WindowId>{}) << "a message box was shown";
+    EXPECT_EQ(windowsBesideStripAndPanel(), std::vector<WindowId>{}) << "a window was shown";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , FailedStart,
     ::testing::Values(
         NoticeCase{"a program that is not installed", "Calculator=gnome-calculator-of-no-desktop",
+                   "",
                    "Calculator could not be started\tgnome-calculator-of-no-desktop was not found"},
-        NoticeCase{"a text file without the run bit", "Notes=%W/notes.txt",
-                   "Notes could not be started\t%W/notes.txt cannot be run: Permission denied"}),
+        NoticeCase{"a text file without the run bit", "Notes=%W/notes.txt", "",
+                   "Notes could not be started\t%W/notes.txt cannot be run: Permission denied"},
+        NoticeCase{"a working folder on a disk that is gone", "Backup=touch %W/made",
+                   "[WORKDIRECTORY]\r\ntouch %W/made=%W/disk/backup\r\n",
+                   "Backup could not be started\tthe folder %W/disk/backup does not exist"},
+        NoticeCase{"a working folder that is a file", "Backup=touch %W/made",
+                   "[WORKDIRECTORY]\r\ntouch %W/made=%W/notes.txt\r\n",
+                   "Backup could not be started\t%W/notes.txt is not a folder"}),
     [](const auto& row) { return test::paramName(row.param.rule); });
 
 TEST_F(FailureNotice, WithoutANotificationServiceThePanelComesBackAndStaysUsable) {
@@ -173,6 +232,46 @@ TEST_F(FailureNotice, WithoutANotificationServiceThePanelComesBackAndStaysUsable
     key(*x_, "Escape");
     EXPECT_TRUE(waitFor([&] { return !findWindow(*x_, panelTitle); })) << panelState(*x_);
     EXPECT_TRUE(quorel_->running());
+}
+
+// --- the end command ----------------------------------------------------------
+
+// The end command ends the program as --quit does, and tells no failure of
+// its start: no notification, no line on standard error, no box.
+TEST_F(FailureNotice, TheEndCommandEndsWithZeroAndTellsNoFailure) {
+    bus_->startNotificationService();
+    ASSERT_NO_FATAL_FAILURE(start("Quit=EXITQUOREL"));
+    const std::string socket = quorel_->socketPath();
+    ASSERT_TRUE(test::exists(socket));
+
+    ASSERT_NO_FATAL_FAILURE(pickTheEndCommandAndSeeTheEnd());
+    expectAQuietEnd(socket);
+    EXPECT_TRUE(waitFor([&] { return programWindows(*x_).empty(); })) << panelState(*x_);
+}
+
+// A program of that name on PATH is started, and the program ends all the
+// same: the end is asked for before the start.
+TEST_F(FailureNotice, AProgramNamedAsTheEndCommandIsStartedAndTheProgramEndsAllTheSame) {
+    const std::string bin = work_.file("bin");
+    ::mkdir(bin.c_str(), 0755);
+    const std::string ran = work_.file("ran");
+    test::writeFile(bin + "/EXITQUOREL", "#!/bin/sh\necho \"$0\" > " + ran + ".part && mv " + ran +
+                                             ".part " + ran + "\n");
+    ::chmod((bin + "/EXITQUOREL").c_str(), 0755);
+    bus_->startNotificationService();
+    const char* path = std::getenv("PATH");
+    ASSERT_NO_FATAL_FAILURE(
+        start("Quit=EXITQUOREL", {},
+              QuorelOptions().withVariable(
+                  "PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"))));
+    const std::string socket = quorel_->socketPath();
+
+    ASSERT_NO_FATAL_FAILURE(pickTheEndCommandAndSeeTheEnd());
+    ASSERT_TRUE(waitFor([&] { return test::exists(ran); }))
+        << "the program of that name did not run\n"
+        << quorel_->log();
+    EXPECT_EQ(test::readFile(ran), bin + "/EXITQUOREL\n");
+    expectAQuietEnd(socket);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -289,31 +288,26 @@ TEST_F(RunCommand, CommandNamingNoProgramBringsThePanelBackWithNoMessage) {
     EXPECT_EQ(messageBoxes(), std::vector<WindowId>{}) << "a message box was shown";
 }
 
-TEST_F(RunCommand, StoredWorkingDirectoryThatDoesNotExistShowsFileNotFoundAndLaunchesNothing) {
+// A stored working directory that is gone (a disk unmounted, a folder
+// removed) is a failed start like any other: the panel comes back, with no
+// box; nothing is launched, and nothing recorded, since the folder's step
+// comes first.
+TEST_F(RunCommand, StoredWorkingDirectoryThatIsGoneBringsThePanelBackAndLaunchesNothing) {
     const std::string command = "touch " + file("made");
-    const std::string before = menuFile(
-        "Make=" + command, "\r\n[WORKDIRECTORY]\r\n" + command + "=" + file("nowhere") + "\r\n");
+    const std::string before = menuFile("Make=" + command, "\r\n[WORKDIRECTORY]\r\n" + command +
+                                                               "=" + file("disk/backup") + "\r\n");
     ASSERT_NO_FATAL_FAILURE(start(QuorelOptions().withQuorelIni(before)));
     ASSERT_NO_FATAL_FAILURE(pickTheRow());
 
-    std::vector<WindowId> boxes;
-    ASSERT_TRUE(waitFor([&] { return !(boxes = messageBoxes()).empty(); }))
-        << "no message box; " << panelState(x()) << "\n"
-        << quorel_->log();
-    ASSERT_EQ(boxes.size(), 1u);
-    const auto types = propertyList(x(), boxes[0], "_NET_WM_WINDOW_TYPE");
-    EXPECT_NE(std::find(types.begin(), types.end(), "_NET_WM_WINDOW_TYPE_DIALOG"), types.end())
-        << "window types: " << ::testing::PrintToString(types);
-    // Its text cannot be read back from X; the picture is kept for a reader.
-    screenshot(x(), "file-not-found");
-    EXPECT_FALSE(test::exists(file("made"))) << "the command was launched";
-    ASSERT_TRUE(waitFor([&] { return focusedWindow(x()) == boxes[0]; }))
-        << "the message box did not take the focus";
-    key(x(), "Return");
-    EXPECT_TRUE(waitFor([&] { return messageBoxes().empty(); })) << "the box stayed";
+    ASSERT_TRUE(waitFor([&] {
+        return quorel_->log().find("quorel: not started: " + command + ": the folder " +
+                                   file("disk/backup") + " does not exist") != std::string::npos;
+    })) << quorel_->log();
+    EXPECT_TRUE(waitFor([&] { return shownGeometry(x(), panelTitle) == menu1AtX500; }))
+        << "expected the panel back at rest, " << menu1AtX500 << "; " << panelState(x());
+    EXPECT_EQ(messageBoxes(), std::vector<WindowId>{}) << "a message box was shown";
     EXPECT_FALSE(test::exists(file("made"))) << "the command was launched";
     EXPECT_EQ(menuFileNow(), before) << "the menu file changed: nothing is recorded";
-    EXPECT_FALSE(findWindow(x(), panelTitle)) << panelState(x());
 }
 
 // --- the end command ----------------------------------------------------------

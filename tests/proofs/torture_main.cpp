@@ -43,7 +43,7 @@ public:
     }
     std::string programPath() override { unused(); }
     std::string autostartDirectory() override { unused(); }
-    void checkDirectory(const std::string&) override { unused(); }
+    std::optional<std::string> startFolderFault(const std::string&) override { unused(); }
     quorel::LaunchResult winExec(const quorel::CommandReading&, int, const std::string&) override {
         unused();
     }

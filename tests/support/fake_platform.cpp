@@ -1,6 +1,5 @@
 #include "fake_platform.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/failure.h"
+#include "platform/start_folder.h"
 
 namespace quorel::test {
 
@@ -42,14 +42,10 @@ void FakePlatform::setCurrentDirectory(const std::string& directory) {
     if (::chdir(directory.c_str()) != 0) throw EInOutError(inOutCodeForErrno(errno));
 }
 
-// As the launcher checks a folder, without entering it.
-void FakePlatform::checkDirectory(const std::string& directory) {
+// The real check, on the test's files.
+std::optional<std::string> FakePlatform::startFolderFault(const std::string& directory) {
     directoryChecks.push_back(directory);
-    struct stat st = {};
-    if (::stat(directory.c_str(), &st) != 0) throw EInOutError(inOutCodeForErrno(errno));
-    if (!S_ISDIR(st.st_mode)) throw EInOutError(inOutCodeForErrno(ENOTDIR));
-    if (::faccessat(AT_FDCWD, directory.c_str(), X_OK, AT_EACCESS) != 0)
-        throw EInOutError(inOutCodeForErrno(errno));
+    return quorel::startFolderFault(directory);
 }
 
 bool FakePlatform::fileExists(const std::string& name) {

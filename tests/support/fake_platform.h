@@ -88,7 +88,7 @@ public:
     int filePickers = 0;
     int endRequests = 0;
     std::vector<std::string> directoryChanges;
-    std::vector<std::string> directoryChecks;  // checkDirectory() calls
+    std::vector<std::string> directoryChecks;  // startFolderFault() calls
     std::vector<std::string> logLines;         // lines for the session's log
     std::vector<Notification> notifications;
 
@@ -103,7 +103,7 @@ public:
     // --- Platform ---
     std::string windowsDirectory() override;
     void setCurrentDirectory(const std::string& directory) override;
-    void checkDirectory(const std::string& directory) override;
+    std::optional<std::string> startFolderFault(const std::string& directory) override;
     bool fileExists(const std::string& name) override;
     std::string programPath() override;
     std::string autostartDirectory() override;

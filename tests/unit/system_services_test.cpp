@@ -148,33 +148,19 @@ void PrintTo(const ChdirCase& c, std::ostream* os) { *os << '"' << c.name.substr
 class CurrentDirectoryFails : public CurrentDirectory,
                               public testing::WithParamInterface<ChdirCase> {};
 
-// A folder a launched program is to start in is checked with the same
-// failures as a change of directory, without one.
 TEST_P(CurrentDirectoryFails, WithTheMessageOfItsCode) {
     test::writeFile(dir_.file("file"), "x");
     const std::string target = dir_.path() + "/" + GetParam().name;
-    for (const auto& [name, step] : {std::pair{"setCurrentDirectory", &setCurrentDirectory},
-                                     std::pair{"checkDirectory", &checkDirectory}}) {
-        SCOPED_TRACE(name);
-        try {
-            step(target);
-            ADD_FAILURE() << "no failure for " << target;
-        } catch (const EInOutError& e) {
-            EXPECT_EQ(e.ErrorCode, GetParam().code);
-            EXPECT_EQ(std::string(e.what()), GetParam().message);
-        }
-        char cwd[PATH_MAX];
-        ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-        EXPECT_EQ(std::string(cwd), std::string(previous_));  // unchanged
+    try {
+        setCurrentDirectory(target);
+        ADD_FAILURE() << "no failure for " << target;
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, GetParam().code);
+        EXPECT_EQ(std::string(e.what()), GetParam().message);
     }
-}
-
-TEST_F(CurrentDirectory, AFolderAProgramCanEnterPassesTheCheckAndIsNotEntered) {
-    checkDirectory(dir_.path());
-    checkDirectory(dir_.path() + "/.");
     char cwd[PATH_MAX];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-    EXPECT_EQ(std::string(cwd), std::string(previous_));
+    EXPECT_EQ(std::string(cwd), std::string(previous_));  // unchanged
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,13 +182,11 @@ TEST_F(CurrentDirectory, AFolderWithoutAccessIsAccessDenied) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
-        for (auto* step : {&setCurrentDirectory, &checkDirectory}) {
-            try {
-                step(locked);
-                ::_exit(91);
-            } catch (const EInOutError& e) {
-                if (std::string(e.what()) != "File access denied" || e.ErrorCode != 5) ::_exit(92);
-            }
+        try {
+            setCurrentDirectory(locked);
+            ::_exit(91);
+        } catch (const EInOutError& e) {
+            if (std::string(e.what()) != "File access denied" || e.ErrorCode != 5) ::_exit(92);
         }
         ::_exit(0);
     }

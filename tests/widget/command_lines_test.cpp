@@ -335,20 +335,11 @@ TEST_F(CommandLines, AFailedStartIsLoggedWithItsReasonAndShowsNoBox) {
     for (const Case& c :
          {Case{"no-such-program-of-quorel x", "no-such-program-of-quorel was not found"},
           Case{h("%H/plain"), h("%H/plain cannot be run: Permission denied")},
-          Case{"~/nowhere/prog", "not found"}}) {
+          // Its folder does not exist: the folder step fails first.
+          Case{"~/nowhere/prog", h("the folder %H/nowhere does not exist")}}) {
         SCOPED_TRACE(c.command);
         platform.logLines.clear();
         writeIni(kOptionsToday + menuSectionText(1, {{"E0", c.command}}));
-        if (c.command == "~/nowhere/prog") {
-            // Its folder does not exist: the folder step fails first, with its box.
-            pick(0);
-            EXPECT_EQ(platform.failures, std::vector<std::string>{"File not found."});
-            platform.failures.clear();
-            ASSERT_EQ(platform.logLines.size(), 1u);
-            EXPECT_EQ(platform.logLines[0].rfind("quorel: not started: " + c.command + ": ", 0), 0u)
-                << platform.logLines[0];
-            continue;
-        }
         pick(0);
         EXPECT_EQ(platform.failures, std::vector<std::string>{});
         EXPECT_EQ(platform.logLines,

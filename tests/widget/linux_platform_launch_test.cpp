@@ -48,7 +48,7 @@ TEST(LinuxPlatformLaunch, TheProgramStartsInItsFolderAndTheLauncherStaysInItsOwn
     ScriptedWindowSystem windows;
     LinuxPlatform platform(windows);
     const std::string folder = programs.file("medium");
-    platform.checkDirectory(folder);
+    ASSERT_EQ(platform.startFolderFault(folder), std::nullopt);
     ASSERT_TRUE(
         platform
             .winExec(readCommandLine("sh -c 'pwd > ../where.part && mv ../where.part ../where'",

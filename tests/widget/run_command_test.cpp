@@ -11,6 +11,7 @@
 
 #include "platform/exception_guard.h"
 #include "support/immutable_file.h"
+#include "support/param_name.h"
 #include "widget/support/form_fixture.h"
 
 namespace quorel::test {
@@ -252,26 +253,101 @@ TEST_F(RunCommandTest, AFailedLaunchAtTheScreensEdgeComesBackThere) {
     EXPECT_EQ(panel().Left(), 1024 - 200);
 }
 
-TEST_F(RunCommandTest, AMissingStoredWorkingDirectoryStopsBeforeAnythingIsRecorded) {
-    const std::string before = kOptionsToday + menuSectionText(1, {{"E0", "CALC"}}) +
-                               "[WORKDIRECTORY]\r\nCALC=" + dir.file("gone") + "\r\n";
+struct FolderFaultCase {
+    const char* rule;
+    std::string command;   // %D is the Windows directory, the home folder too
+    std::string extraIni;  // sections after the menu
+    std::string reason;    // the notification's body
+    friend void PrintTo(const FolderFaultCase& c, std::ostream* os) { *os << c.rule; }
+};
+
+class RunCommandFolderFaults : public RunCommandTest,
+                               public testing::WithParamInterface<FolderFaultCase> {};
+
+// A folder the program cannot start in is a failed start like any other:
+// no box, the panel back where it was, one notification naming the entry
+// and the folder, the line of the log. Nothing is recorded or launched: the
+// folder's step comes before the record.
+TEST_P(RunCommandFolderFaults, AreAFailedStartToldByANotificationNamingTheFolder) {
+    const FolderFaultCase& c = GetParam();
+    writeFile(dir.file("plain"), "not a folder\n");
+    const std::string before =
+        kOptionsToday + d(menuSectionText(1, {{"Backup", c.command}}) + c.extraIni);
     writeIni(before);
-    pick(0);
-    EXPECT_EQ(platform.failures, std::vector<std::string>{"File not found."});
+    showMenu(1, 500);
+    ASSERT_TRUE(slideToRest());
+    const QRect atRest = panel().geometry();
+    clickRow(0);
+    guarded(platform, [&] { slideOut(); });
+
+    EXPECT_EQ(platform.failures, std::vector<std::string>{}) << "a box was shown";
+    const Notification told{"Backup could not be started", d(c.reason)};
+    EXPECT_EQ(platform.notifications, std::vector<Notification>{told});
+    EXPECT_EQ(platform.logLines, std::vector<std::string>{"quorel: not started: " + d(c.command) +
+                                                          ": " + d(c.reason)});
     EXPECT_TRUE(platform.launches.empty());
     EXPECT_EQ(readIni(), before);
-    EXPECT_FALSE(panel().isVisible());
+    ASSERT_TRUE(panel().isVisible()) << "the panel did not come back";
+    ASSERT_TRUE(slideToRest());
+    EXPECT_EQ(panel().geometry(), atRest);
 }
 
-TEST_F(RunCommandTest, AProgramInAFolderThatIsAFileIsAnInvalidFilename) {
-    writeFile(dir.file("plain"), "");
-    const std::string before = kOptionsToday + menuSectionText(1, {{"E0", dir.file("plain/prog")}});
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunCommandFolderFaults,
+    testing::Values(FolderFaultCase{"a stored folder that was removed", "backup.sh",
+                                    "[WORKDIRECTORY]\r\nbackup.sh=%D/disk/backup\r\n",
+                                    "the folder %D/disk/backup does not exist"},
+                    FolderFaultCase{"a stored folder that is a file", "backup.sh",
+                                    "[WORKDIRECTORY]\r\nbackup.sh=%D/plain\r\n",
+                                    "%D/plain is not a folder"},
+                    FolderFaultCase{"a program under a removed folder", "%D/gone/bin/backup -a", "",
+                                    "the folder %D/gone/bin does not exist"},
+                    FolderFaultCase{"a program in a folder that is a file", "%D/plain/prog", "",
+                                    "%D/plain is not a folder"},
+                    FolderFaultCase{"a relative program under a removed folder", "gone/backup", "",
+                                    "the folder %D/gone does not exist"}),
+    [](const auto& row) { return test::paramName(row.param.rule); });
+
+struct EndCase {
+    const char* rule;
+    std::string command;
+    std::string extraIni;
+    int launchResult;
+    bool recorded;  // the folder's step comes before the record
+    friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.rule; }
+};
+
+class RunCommandEnds : public RunCommandTest, public testing::WithParamInterface<EndCase> {};
+
+// The end command ends the program whatever becomes of its start: no
+// notification, no line of failure, no box, and the panel stays away.
+TEST_P(RunCommandEnds, WhateverBecomesOfItsStartAndTellsNoFailure) {
+    const EndCase& c = GetParam();
+    platform.launchResult = c.launchResult;
+    const std::string before =
+        kOptionsToday + d(menuSectionText(1, {{"Quit", c.command}}) + c.extraIni);
     writeIni(before);
     pick(0);
-    EXPECT_EQ(platform.failures, std::vector<std::string>{"Invalid filename."});
-    EXPECT_TRUE(platform.launches.empty());
-    EXPECT_EQ(readIni(), before);
+
+    EXPECT_EQ(platform.endRequests, 1);
+    EXPECT_EQ(platform.notifications, std::vector<Notification>{});
+    EXPECT_EQ(platform.logLines, std::vector<std::string>{});
+    EXPECT_EQ(platform.failures, std::vector<std::string>{});
+    EXPECT_FALSE(panel().isVisible()) << "the panel came back";
+    EXPECT_EQ(readIni(), c.recorded
+                             ? before + "[LASTACTIONS]\r\n" + kRecordKey + "=" + c.command + "\r\n"
+                             : before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunCommandEnds,
+    testing::Values(EndCase{"no program of its name", "EXITQUOREL", "", 2, true},
+                    EndCase{"a program of its name", "EXITQUOREL", "", 33, true},
+                    EndCase{"with words after it", "EXITQUOREL now", "", 2, true},
+                    EndCase{"a line that cannot be read", "EXITQUOREL 'now", "", 2, true},
+                    EndCase{"a stored folder that was removed", "EXITQUOREL",
+                            "[WORKDIRECTORY]\r\nEXITQUOREL=%D/gone\r\n", 2, false}),
+    [](const auto& row) { return test::paramName(row.param.rule); });
 
 struct ReadOnlyCase {
     const char* name;

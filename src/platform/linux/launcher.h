@@ -53,7 +53,7 @@ struct Launch {
 // nor is one that cannot be read: a NUL byte, an unbalanced quote or a
 // trailing lone backslash, a program's name that would need a command run
 // to be read (kLaunchBadFormat, the reading's fault as the reason).
-// The folder must be one a program can enter (os::checkDirectory).
+// The folder must be one a program can enter (startFolderFault).
 Launch launchDetached(const CommandReading& command, const std::string& startFolder);
 
 // Takes the ended program of an exit watch out of the process table: true

@@ -1,6 +1,5 @@
 #include "platform/linux/system_services.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,16 +79,6 @@ void setCurrentDirectory(const std::string& directory) {
     // A NUL would cut the name short and lead somewhere else.
     if (directory.find('\0') != std::string::npos) throw EInOutError(inOutCodeForErrno(ENOTDIR));
     if (::chdir(directory.c_str()) != 0) throw EInOutError(inOutCodeForErrno(errno));
-}
-
-void checkDirectory(const std::string& directory) {
-    if (directory.find('\0') != std::string::npos) throw EInOutError(inOutCodeForErrno(ENOTDIR));
-    struct stat st = {};
-    if (::stat(directory.c_str(), &st) != 0) throw EInOutError(inOutCodeForErrno(errno));
-    if (!S_ISDIR(st.st_mode)) throw EInOutError(inOutCodeForErrno(ENOTDIR));
-    // Entering a folder takes the permission to search it.
-    if (::faccessat(AT_FDCWD, directory.c_str(), X_OK, AT_EACCESS) != 0)
-        throw EInOutError(inOutCodeForErrno(errno));
 }
 
 bool fileExists(const std::string& name) {

@@ -35,11 +35,6 @@ void makeDirectories(const std::string& path);
 // holding a NUL byte is an invalid file name).
 void setCurrentDirectory(const std::string& directory);
 
-// Whether a program can start in the folder: throws what setCurrentDirectory
-// would throw for it (its path not found, not a folder, no permission to
-// enter it), and changes no process's directory.
-void checkDirectory(const std::string& directory);
-
 // A regular file (following symlinks) of that name.
 bool fileExists(const std::string& name);
 

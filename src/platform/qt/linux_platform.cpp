@@ -24,6 +24,7 @@
 #include "platform/qt/local_stamp.h"
 #include "platform/qt/notification.h"
 #include "platform/qt/program_file_dialog.h"
+#include "platform/start_folder.h"
 
 namespace quorel {
 
@@ -48,7 +49,9 @@ void LinuxPlatform::setCurrentDirectory(const std::string& directory) {
     os::setCurrentDirectory(directory);
 }
 
-void LinuxPlatform::checkDirectory(const std::string& directory) { os::checkDirectory(directory); }
+std::optional<std::string> LinuxPlatform::startFolderFault(const std::string& directory) {
+    return quorel::startFolderFault(directory);
+}
 
 bool LinuxPlatform::fileExists(const std::string& name) { return os::fileExists(name); }
 std::string LinuxPlatform::programPath() { return os::programPath(); }

@@ -27,7 +27,7 @@ public:
 
     std::string windowsDirectory() override;
     void setCurrentDirectory(const std::string& directory) override;
-    void checkDirectory(const std::string& directory) override;
+    std::optional<std::string> startFolderFault(const std::string& directory) override;
     bool fileExists(const std::string& name) override;
     std::string programPath() override;
     std::string autostartDirectory() override;
