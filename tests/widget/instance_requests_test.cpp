@@ -27,7 +27,7 @@ protected:
         platform.changeScreens({kLeft, kRight});
         windows.workScreen = kRight;
     }
-    InstanceServer::Handler handle = instanceRequests(platform);
+    InstanceServer::Handler handle = instanceRequests(platform, windows);
 };
 
 TEST_F(InstanceRequestsTest, MenuNDropsMenuNInTheMiddleOfTheMonitorTheUserWorksOn) {
