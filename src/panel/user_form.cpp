@@ -169,6 +169,9 @@ void TUserForm::Show() {
     // back in this same handler); this request counts from now.
     windows_.takeFocus(*this);
     ListBox1->setFocus(Qt::ActiveWindowFocusReason);
+    // The panel's dialogs give the focus back to it, whatever window the
+    // program last handed it to while the panel was away.
+    windows_.handedTo(*this);
 }
 
 void TUserForm::Drop(int menuNo, const ScreenArea& screen, int left) {
