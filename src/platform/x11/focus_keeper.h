@@ -21,9 +21,9 @@
 // it. It goes back before the program's window hides (a window manager that
 // sees the focused window go picks another itself), so before a launched
 // program's window is mapped, which then takes it as the window manager
-// gives it. A panel shown again in the same handler (a trigger on the strip
-// closes and shows it; a command that does not start brings it back) waits
-// behind the window manager's answer to the hand-back (afterHandOver).
+// gives it. A panel shown again at once (a trigger on the strip closes and
+// shows it; a command that does not start brings it back) shows once the
+// window manager has answered the hand-back (afterHandOver).
 //
 // Within the program, modal dialogs. What the window managers do (openbox,
 // xfwm4, icewm):
