@@ -13,6 +13,7 @@
 #include "panel/user_form.h"
 #include "platform/exception_guard.h"
 #include "platform/platform.h"
+#include "platform/window_system.h"
 #include "strip/main_form.h"
 
 namespace quorel {
@@ -75,12 +76,13 @@ InstanceClaim claimInstance() {
     return claim;
 }
 
-InstanceServer::Handler instanceRequests(Platform& platform) {
+InstanceServer::Handler instanceRequests(Platform& platform, WindowSystem& windows) {
     // A key binding held down asks at every repeat of its key: one request
     // waits at a time (the latest; an end asked for stays asked), and the
-    // menu that already shows stays, so no panels pile up.
+    // menu that already shows stays, so no panels pile up. A request that
+    // comes while the keyboard is being handed over waits behind it.
     auto waiting = std::make_shared<std::optional<Request>>();
-    return [&platform, waiting](const Request& request) -> std::string {
+    return [&platform, &windows, waiting](const Request& request) -> std::string {
         const auto busy = [] {
             return QApplication::activeModalWidget() != nullptr ||
                    QApplication::activePopupWidget() != nullptr ||
@@ -93,7 +95,7 @@ InstanceServer::Handler instanceRequests(Platform& platform) {
         if (scheduled) return "ok";
         // Run from the event loop, after the answer went out: dropping a
         // menu may ask for its first entry in a dialog.
-        QTimer::singleShot(0, qApp, [&platform, waiting, busy] {
+        const auto run = [&platform, waiting, busy] {
             const Request asked = **waiting;
             waiting->reset();
             if (busy() || MainForm == nullptr || UserForm == nullptr) return;
@@ -106,7 +108,8 @@ InstanceServer::Handler instanceRequests(Platform& platform) {
                                      !UserForm->Timer2->isActive();
                 if (!showing) MainForm->DropMenu(asked.menu);
             });
-        });
+        };
+        QTimer::singleShot(0, qApp, [&windows, run] { windows.afterHandOver(run); });
         return "ok";
     };
 }

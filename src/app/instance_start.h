@@ -10,7 +10,7 @@
 //   InstanceClaim claim = claimInstance();
 //   if (claim.exitCode) return *claim.exitCode;
 //   ... the application and the three forms ...
-//   InstanceServer server(std::move(claim.socket), instanceRequests(platform));
+//   InstanceServer server(std::move(claim.socket), instanceRequests(platform, windows));
 
 #include <memory>
 #include <optional>
@@ -22,6 +22,7 @@
 namespace quorel {
 
 class Platform;
+class WindowSystem;
 
 // Help, version, a refused line, --menu and --quit: what they print (help
 // and version on standard output, the rest on standard error) and the exit
@@ -42,6 +43,6 @@ InstanceClaim claimInstance();
 // the key N on the strip does (TMainForm::DropMenu), "quit" what EXITQUOREL does; both are refused
 // ("busy") while a dialog or a context menu is open or the panel's key
 // handler runs, since they would take the shown menu from under it.
-InstanceServer::Handler instanceRequests(Platform& platform);
+InstanceServer::Handler instanceRequests(Platform& platform, WindowSystem& windows);
 
 }  // namespace quorel

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     const ProgramForms forms(platform, *windows);
     // The channel's requests reach the forms; until the panel exists they are
     // answered as busy.
-    const InstanceServer server(std::move(claim.socket), instanceRequests(platform));
+    const InstanceServer server(std::move(claim.socket), instanceRequests(platform, *windows));
     // A session's end (SIGTERM), Ctrl+C or a closed terminal end it as --quit does.
     const EndSignalWatch endWatch(std::move(*endSignals), [&platform] { platform.requestEnd(); });
     return QApplication::exec();

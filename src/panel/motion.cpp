@@ -50,9 +50,11 @@ void TUserForm::Timer2Timer() {
     setTimerEnabled(*Timer1, false);
     setTop(std::max(Top() - FSpeed, kLowestTop));
     runEachFrame(*this, *Timer2, Top() + Height() >= 0);
-    if (!Timer2->isActive()) {
-        Close();
-        if (!FCommand.empty()) RunCommand();
+    // A close under way runs the command FCommand names when it ends.
+    if (!Timer2->isActive() && !Closing()) {
+        Close([this] {
+            if (!FCommand.empty()) RunCommand();
+        });
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -95,17 +96,19 @@ TUserForm::TUserForm(Platform& platform, WindowSystem& windows, QWidget* parent)
     connect(Timer2, &QTimer::timeout, this, [this] { guarded(platform_, [&] { Timer2Timer(); }); });
     connect(PopupMenu1, &QMenu::triggered, this,
             [this](QAction* sender) { guarded(platform_, [&] { PopupMenu1Click(sender); }); });
+    // A panel that is going takes no input: it would edit or pick on a menu
+    // that has left.
     ListBox1->OnMouseDown = [this](MouseButton button, ShiftState shift, int x, int y) {
-        guarded(platform_, [&] { ListBox1MouseDown(button, shift, x, y); });
+        if (!closing_) guarded(platform_, [&] { ListBox1MouseDown(button, shift, x, y); });
     };
     ListBox1->OnMouseMove = [this](ShiftState shift, int x, int y) {
-        guarded(platform_, [&] { ListBox1MouseMove(shift, x, y); });
+        if (!closing_) guarded(platform_, [&] { ListBox1MouseMove(shift, x, y); });
     };
     ListBox1->OnMouseUp = [this](MouseButton button, ShiftState shift, int x, int y) {
-        guarded(platform_, [&] { ListBox1MouseUp(button, shift, x, y); });
+        if (!closing_) guarded(platform_, [&] { ListBox1MouseUp(button, shift, x, y); });
     };
     ListBox1->OnKeyPress = [this](char& key) {
-        guarded(platform_, [&] { ListBox1KeyPress(key); });
+        if (!closing_) guarded(platform_, [&] { ListBox1KeyPress(key); });
     };
     windows_.makeMenuPanel(*this);
 
@@ -166,17 +169,34 @@ void TUserForm::Show() {
     // back in this same handler); this request counts from now.
     windows_.takeFocus(*this);
     ListBox1->setFocus(Qt::ActiveWindowFocusReason);
+    // The panel's dialogs give the focus back to it, whatever window the
+    // program last handed it to while the panel was away.
+    windows_.handedTo(*this);
 }
 
 void TUserForm::Drop(int menuNo, const ScreenArea& screen, int left) {
+    if (isVisible() || closing_) {
+        // The showing panel goes first; the new menu drops once it has gone.
+        Close([this, menuNo, screen, left] { Drop(menuNo, screen, left); });
+        return;
+    }
     FMenuNo = menuNo;
-    if (isVisible()) Close();
     setScreen(screen);
     setLeft(left);
     Show();
 }
 
-void TUserForm::Close() {
+void TUserForm::Close(std::function<void()> then) {
+    QPointer<TUserForm> self(this);
+    const auto after = [self](const std::function<void()>& step) {
+        return [self, step] {
+            if (self != nullptr && step) guarded(self->platform_, step);
+        };
+    };
+    if (closing_) {
+        if (then) windows_.afterHandOver(after(then));
+        return;
+    }
     // The keyboard goes back to the window it was taken from. Without one
     // (the user had given it to the strip, or no window had it), while the
     // program is active, it goes to the strip, so that the keys 1 to 3 reach
@@ -188,6 +208,15 @@ void TUserForm::Close() {
         QGuiApplication::applicationState() == Qt::ApplicationActive && noDialog;
     const bool handedBack = isVisible() && noDialog && windows_.keyboardReleased();
     awaitsActivation_ = false;
+    closing_ = true;
+    windows_.afterHandOver(after([this, handedBack, programActive, then = std::move(then)] {
+        Closed(handedBack, programActive);
+        if (then) then();
+    }));
+}
+
+void TUserForm::Closed(bool handedBack, bool programActive) {
+    closing_ = false;
     hide();
     if (!handedBack && programActive && focusHome_ != nullptr && focusHome_->isVisible()) {
         focusHome_->activateWindow();

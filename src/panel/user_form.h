@@ -30,8 +30,12 @@
 //   step. An empty menu asks for its first entry instead; still empty, it
 //   rolls up at once. A loss of activation rolls up a hidden panel too:
 //   slide-out steps that end in Close() with nothing to run.
-// - Close() hides at once from any state, without sliding and running
-//   nothing; a trigger on the strip closes a showing panel, then shows it.
+// - Close() hides from any state, without sliding and running nothing; a
+//   trigger on the strip closes a showing panel, then shows it. Where the
+//   keyboard goes back to another program, the window goes once the window
+//   system has answered (WindowSystem::afterHandOver): Closing() until then,
+//   when the panel takes no input, and what follows the close (the command,
+//   the next menu) waits behind it.
 // - sliding in: Timer1 on. The mouse is ignored (no hot tracking, no click);
 //   keys work. RollUp switches Timer2 on too: the first tick of either
 //   timer switches the other off.
@@ -53,6 +57,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 #include "menufile/menu_file.h"
@@ -130,10 +135,15 @@ public:
     // Shows the hidden panel: FormShow, then the window, active and in front.
     // Showing a visible panel does nothing.
     void Show();
-    // Hides at once, without sliding; nothing runs. The keyboard goes back
-    // to the window it was taken from when the panel showed; without one,
-    // while the program is active, to the strip.
-    void Close();
+    // Hides without sliding; nothing runs. The keyboard goes back to the
+    // window it was taken from when the panel showed; without one, while the
+    // program is active, to the strip. The window goes, and then `then` runs,
+    // once the window system has the keyboard where it goes: at once where
+    // it answers at once, otherwise from the event loop. A close under way
+    // takes `then` behind it.
+    void Close(std::function<void()> then = {});
+    // From Close() until the window has gone.
+    bool Closing() const { return closing_; }
     // From Show until the panel's window has become active. A loss of
     // activation reported in between may be the window system's late word
     // on the moment before the panel took the focus.
@@ -206,6 +216,8 @@ private:
     // Moves Left inwards so the panel lies within its monitor's edges; the
     // right edge wins on a monitor narrower than the panel.
     void keepWithinScreenEdges();
+    // The end of Close(), once the keyboard is where it goes.
+    void Closed(bool handedBack, bool programActive);
     // Makes `held`, which the file now holds, the loaded menu, and shows it
     // where the shown rows differ from it.
     void ShowSavedRows(MenuLists held, const MenuLists& shown);
@@ -231,6 +243,7 @@ private:
     ScreenArea screen_;
     QWidget* focusHome_ = nullptr;
     bool awaitsActivation_ = false;
+    bool closing_ = false;
     std::string commandText_;          // the text of the entry FCommand came from; empty: none
     bool recordFailureShown_ = false;  // the box of an unrecorded launch, once per run
 };

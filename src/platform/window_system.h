@@ -41,7 +41,8 @@ public:
     // the program's other windows.
     virtual void setHome(QWidget& strip) = 0;
     // An edge of a monitor that went is about to go: `remove` destroys it,
-    // the keyboard staying where it is.
+    // the keyboard staying where it is; it may run later, from the event
+    // loop, once the window system has answered (afterHandOver).
     virtual void removeStripEdge(QWidget& edge, const std::function<void()>& remove) = 0;
     // Makes a window the menu panel, which places itself and takes the
     // keyboard while it shows. Call before it is first shown.
@@ -66,7 +67,7 @@ public:
     // the keyboard now, whoever moved it since the last event the program saw.
     virtual void takeFocus(QWidget& window) = 0;
     // The focus goes from `from`, about to hide, to `to`, just activated;
-    // returns once the window system has it there, or after a moment.
+    // the window system's answer is a hand-over (afterHandOver).
     virtual void moveFocus(QWidget& from, QWidget& to) = 0;
     // At start the strip takes the keyboard, as the program's main window
     // does, so that the keys 1 to 3 reach it, but only when no other
@@ -81,6 +82,16 @@ public:
     // a pause in which the focus may come back.
     virtual bool reportsFocusLossLate() = 0;
 
+    // --- the window system's answers ---
+    // A hand-over (the keyboard released, a dialog closing, the focus moved)
+    // may have to wait for the window system's answer before the window goes.
+    // `then` runs once every hand-over asked so far has its answer, or its
+    // bound has passed: at once when none waits, otherwise from the event
+    // loop, in the order asked. Nothing waits inside a handler.
+    virtual void afterHandOver(std::function<void()> then) = 0;
+    // Whether a hand-over waits for its answer now.
+    virtual bool handingOver() const = 0;
+
     // --- the program's modal dialogs ---
     // A dialog is made: the window its closing gives the focus back to (the
     // one that has the focus now, or the one it is on its way back to);
@@ -88,7 +99,8 @@ public:
     virtual QWidget* dialogOpening() = 0;
     // Once, before the dialog is hidden: the focus goes back to `cameFrom`,
     // what dialogOpening answered (to the program the keyboard was taken
-    // from, when that window has gone meanwhile).
+    // from, when that window has gone meanwhile). The dialog hides once that
+    // hand-over has its answer (afterHandOver).
     virtual void dialogClosing(QWidget& dialog, QWidget* cameFrom) = 0;
     // While the dialog shows, `owner` (the panel) lies under it; from
     // dialogHidden on, no more.

@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QScopedValueRollback>
+#include <QPointer>
 #include <QScreen>
 #include <QTextDocument>
 #include <QTextOption>
@@ -209,8 +209,9 @@ void TAboutForm::Close() {
     // The focus moves to the strip before the box goes: a window manager
     // hands the focus of a window that goes to a window of its own choosing
     // (see platform/x11/focus_keeper.h).
+    // The box goes once the window system has the focus where it goes.
     if (closing_) return;
-    const QScopedValueRollback closing(closing_, true);
+    closing_ = true;
     const bool hadFocus = isVisible() && isActiveWindow();
     const bool handedBack = hadFocus && windows_.keyboardReleased();
     const bool toStrip = hadFocus && !handedBack && MainForm != nullptr && MainForm->isVisible();
@@ -218,7 +219,12 @@ void TAboutForm::Close() {
         MainForm->activateWindow();
         windows_.moveFocus(*this, *MainForm);
     }
-    hide();
+    QPointer<TAboutForm> self(this);
+    windows_.afterHandOver([self] {
+        if (self == nullptr) return;
+        self->hide();
+        self->closing_ = false;
+    });
 }
 
 void TAboutForm::FormDeactivate() { Close(); }

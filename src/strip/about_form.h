@@ -58,8 +58,9 @@ private:
 
     Platform& platform_;
     WindowSystem& windows_;
-    // While Close() hands the keyboard on and the box goes: the activation
-    // it loses then is its own doing, not the window manager's.
+    // While Close() hands the keyboard on and the box goes (behind the
+    // window system's answer): the activation it loses then is its own
+    // doing, not the window manager's.
     bool closing_ = false;
 };
 

@@ -211,7 +211,7 @@ void TMainForm::changeEvent(QEvent* event) {
 void TMainForm::handFocusToPanel() {
     guarded(platform_, [&] {
         if (UserForm != nullptr && UserForm->isVisible() && !UserForm->Timer2->isActive() &&
-            QApplication::activeModalWidget() == nullptr) {
+            !UserForm->Closing() && QApplication::activeModalWidget() == nullptr) {
             UserForm->activateWindow();
             // The window manager's own focus came with a time later than
             // any event the program has seen; this request counts from now.

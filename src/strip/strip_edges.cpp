@@ -13,12 +13,12 @@ namespace quorel {
 
 void TMainForm::LayOutEdges() {
     // The edges of monitors that went go first: while the panel has the
-    // keyboard, the window system keeps it the program's as they go, with
-    // the event loop running, so the monitors are read again after.
+    // keyboard, the window system keeps it the program's as they go, and
+    // an edge may so go a moment later, once the window system has answered.
     while (edges_.size() + 1 > platform_.screens().size()) {
-        std::unique_ptr<TopEdge> going = std::move(edges_.back());
+        std::shared_ptr<TopEdge> going = std::move(edges_.back());
         edges_.pop_back();
-        windows_.removeStripEdge(*going, [&] { going.reset(); });
+        windows_.removeStripEdge(*going, [going]() mutable { going.reset(); });
     }
     const std::vector<ScreenArea> screens = platform_.screens();
     const ScreenArea& primary = screens.front();

@@ -1,5 +1,6 @@
 // The running instance's requests reaching the forms: `quorel --menu N`
 // drops menu N where the key N would.
+#include <QCoreApplication>
 #include <QTest>
 
 #include <string>
@@ -27,7 +28,7 @@ protected:
         platform.changeScreens({kLeft, kRight});
         windows.workScreen = kRight;
     }
-    InstanceServer::Handler handle = instanceRequests(platform);
+    InstanceServer::Handler handle = instanceRequests(platform, windows);
 };
 
 TEST_F(InstanceRequestsTest, MenuNDropsMenuNInTheMiddleOfTheMonitorTheUserWorksOn) {
@@ -41,6 +42,38 @@ TEST_F(InstanceRequestsTest, MenuNDropsMenuNInTheMiddleOfTheMonitorTheUserWorksO
         EXPECT_EQ(panel().ListBox1->rows(), rows[static_cast<size_t>(n - 1)]);
         EXPECT_EQ(panel().geometry().topLeft(), QPoint(1436, 1));
     }
+}
+
+// While the keyboard goes back to another program and the window system has
+// not answered yet, the panel stays where its slide-out ended and takes no
+// input; a request that comes meanwhile waits behind the hand-over, and its
+// menu drops once the panel has gone.
+TEST_F(InstanceRequestsTest, AMenuAskedForWhileTheKeyboardIsHandedBackDropsOnceThePanelHasGone) {
+    windows.keyboardGoesBack = true;
+    windows.answersHandOverLater = true;
+    EXPECT_EQ(handle(Request{Request::Kind::Menu, 1}), "ok");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel().MenuNo() == 1; }, kBoundMs));
+    ASSERT_TRUE(slideToRest());
+    typeChar(27);
+    ASSERT_TRUE(slideOut());
+    ASSERT_TRUE(panel().isVisible());
+    ASSERT_TRUE(panel().Closing());
+    // An edit key now would ask for a text (the platform fails the test on
+    // a dialog it did not expect).
+    typeChar('=');
+
+    EXPECT_EQ(handle(Request{Request::Kind::Menu, 2}), "ok");
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel().MenuNo(), 1);
+    EXPECT_TRUE(panel().Closing());
+
+    windows.answerHandOver();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return panel().isVisible() && !panel().Closing() && panel().MenuNo() == 2; },
+        kBoundMs));
+    EXPECT_EQ(panel().ListBox1->rows(), (std::vector<std::string>{"Two", "Too"}));
+    EXPECT_EQ(panel().geometry().left(), 1436);
 }
 
 }  // namespace

@@ -2,14 +2,13 @@
 // A dialog class whose closing gives the focus back to where it was when the
 // dialog was made, through the window system (platform/window_system.h).
 //
-// A message box hides from its button's click without passing through
-// done() (Qt 6.4), so it gives the focus back when its button is clicked.
+// The dialog goes once the window system has the focus where it goes back
+// to (WindowSystem::afterHandOver): done() waits for that, and so does a
+// message box's button, which hides the box without done() (Qt 6.4).
+// Meanwhile the dialog stays as it is; a second done() changes nothing.
 
-#include <QAbstractButton>
-#include <QMessageBox>
 #include <QPointer>
 
-#include <type_traits>
 #include <utility>
 
 #include "platform/window_system.h"
@@ -23,14 +22,37 @@ public:
     explicit FocusReturningDialog(WindowSystem& windows, Args&&... args)
         : Dialog(std::forward<Args>(args)...),
           windows_(windows),
-          cameFrom_(windows.dialogOpening()) {
-        if constexpr (std::is_base_of_v<QMessageBox, Dialog>) {
-            QObject::connect(this, &QMessageBox::buttonClicked, this, [this] { giveFocusBack(); });
-        }
-    }
+          cameFrom_(windows.dialogOpening()) {}
     void done(int result) override {
+        if (closing_) return;
         giveFocusBack();
-        Dialog::done(result);
+        closing_ = true;
+        QPointer<FocusReturningDialog> self(this);
+        windows_.afterHandOver([self, result] {
+            if (self == nullptr) return;
+            self->passing_ = true;
+            self->Dialog::done(result);
+            if (self == nullptr) return;
+            self->passing_ = false;
+            self->closing_ = false;
+        });
+    }
+    void setVisible(bool visible) override {
+        if (visible || passing_ || !this->isVisible()) {
+            Dialog::setVisible(visible);
+            return;
+        }
+        if (closing_) return;
+        giveFocusBack();
+        closing_ = true;
+        QPointer<FocusReturningDialog> self(this);
+        windows_.afterHandOver([self] {
+            if (self == nullptr) return;
+            self->passing_ = true;
+            self->Dialog::setVisible(false);
+            self->passing_ = false;
+            self->closing_ = false;
+        });
     }
 
 private:
@@ -43,6 +65,8 @@ private:
     WindowSystem& windows_;
     QPointer<QWidget> cameFrom_;
     bool given_ = false;
+    bool closing_ = false;  // it goes once the window system has answered
+    bool passing_ = false;  // going now: Qt's own steps run
 };
 
 }  // namespace quorel

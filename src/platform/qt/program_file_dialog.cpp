@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 
 #include <dirent.h>
@@ -126,11 +127,17 @@ void ProgramFileDialog::done(int result) {
     for (QCompleter* completer : findChildren<QCompleter*>())
         if (completer->popup() != nullptr && completer->popup()->isVisible())
             completer->popup()->hide();
-    if (windows_ != nullptr && !focusGiven_) {
-        focusGiven_ = true;
-        windows_->dialogClosing(*this, cameFrom_);
+    if (windows_ == nullptr) {
+        QFileDialog::done(result);
+        return;
     }
-    QFileDialog::done(result);
+    if (focusGiven_) return;  // it goes once the window system has answered
+    focusGiven_ = true;
+    windows_->dialogClosing(*this, cameFrom_);
+    QPointer<ProgramFileDialog> self(this);
+    windows_->afterHandOver([self, result] {
+        if (self != nullptr) self->QFileDialog::done(result);
+    });
 }
 
 std::optional<std::string> ProgramFileDialog::choose() {

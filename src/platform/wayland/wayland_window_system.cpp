@@ -47,6 +47,10 @@ bool WaylandWindowSystem::panelHoldsKeyboard(const QWidget& panel) { return hold
 
 bool WaylandWindowSystem::reportsFocusLossLate() { return false; }
 
+// The compositor is not waited for: what follows a hand-over runs at once.
+void WaylandWindowSystem::afterHandOver(std::function<void()> then) { then(); }
+bool WaylandWindowSystem::handingOver() const { return false; }
+
 QWidget* WaylandWindowSystem::dialogOpening() {
     QWidget* const active = QApplication::activeWindow();
     if (active == nullptr && returning_ && returning_->isVisible()) return returning_;

@@ -35,6 +35,9 @@ public:
     bool panelHoldsKeyboard(const QWidget& panel) override;
     bool reportsFocusLossLate() override;
 
+    void afterHandOver(std::function<void()> then) override;
+    bool handingOver() const override;
+
     QWidget* dialogOpening() override;
     void dialogClosing(QWidget& dialog, QWidget* cameFrom) override;
     void dialogShown(QWidget& dialog, QWidget& owner) override;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <cstdint>
@@ -42,6 +41,10 @@ xcb_get_property_cookie_t askWindowProperty(xcb_connection_t* connection, xcb_wi
 }  // namespace
 
 FocusKeeper::FocusKeeper() : connection_(connectionOrNull()) {
+    bound_ = new QTimer(this);
+    bound_->setSingleShot(true);
+    bound_->setInterval(kAnswerBoundMs);
+    QObject::connect(bound_, &QTimer::timeout, this, [this] { endWait(); });
     if (connection_ == nullptr) return;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     const auto atoms =
@@ -79,15 +82,12 @@ void FocusKeeper::watchRoot() {
 
 void FocusKeeper::keyboardTaken() {
     if (connection_ == nullptr) return;
-    // Read before the wait below, whose event loop forgets it.
+    // Read before anything that ends the handler's turn forgets it.
     const xcb_window_t handedBack = handedBackTo_;
-    if (handedBackTo_ != XCB_WINDOW_NONE) {
-        // Given back in this same handler (a trigger closes a showing panel
-        // and shows it again; a command that does not start brings it back):
-        // the window manager's answer is awaited, so that it does not take
-        // the keyboard from the window showing now.
-        awaitActiveWindow(XCB_WINDOW_NONE, handedBackTo_, true);
-    }
+    // A keyboard given back just before (a trigger closes a showing panel and
+    // shows it again; a command that does not start brings it back) has had
+    // the window manager's answer: the window goes behind it, and what shows
+    // again comes after it.
     finishTake();
     // Handed back in this same handler: the keyboard is that window's, even
     // while the window manager still moves it there (the focus on the root,
@@ -213,6 +213,8 @@ void FocusKeeper::handBack() {
         xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, to, lastTime_);
     }
     xcb_flush(connection_);
+    // Remembered for the rest of this handler: a take that follows it (a
+    // trigger that closes the panel and shows it again) takes from that window.
     if (handedBackTo_ == XCB_WINDOW_NONE)
         QTimer::singleShot(0, this, [this] { handedBackTo_ = XCB_WINDOW_NONE; });
     handedBackTo_ = to;
@@ -262,14 +264,16 @@ void FocusKeeper::dialogClosing(QWidget& dialog, DialogFocus& focus) {
         // The strip had the focus while the dialog was still there (Qt was
         // not told, see nativeEventFilter); once the dialog has gone, the
         // window it came from gets the focus.
-        QTimer::singleShot(0, this, [this, window = focus.window] {
-            if (!window || !window->isVisible() || QApplication::activeModalWidget() != nullptr)
-                return;
-            window->activateWindow();
-            if (connection_ == nullptr) return;
-            xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT,
-                                static_cast<xcb_window_t>(window->winId()), XCB_CURRENT_TIME);
-            xcb_flush(connection_);
+        afterHandOver([this, window = focus.window] {
+            QTimer::singleShot(0, this, [this, window] {
+                if (!window || !window->isVisible() || QApplication::activeModalWidget() != nullptr)
+                    return;
+                window->activateWindow();
+                if (connection_ == nullptr) return;
+                xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT,
+                                    static_cast<xcb_window_t>(window->winId()), XCB_CURRENT_TIME);
+                xcb_flush(connection_);
+            });
         });
     }
 }
@@ -291,14 +295,16 @@ void FocusKeeper::removeManagedWindow(QWidget& window, const std::function<void(
     // Qt does not hear of the strip's focus (see nativeEventFilter): for it
     // the holder keeps the focus throughout.
     awaitActiveWindow(XCB_WINDOW_NONE, home, true, true);
-    remove();
-    // Asked after the window's end, which the window manager so sees while
-    // the strip has the focus.
-    if (holder && holder->isVisible()) {
-        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT,
-                            static_cast<xcb_window_t>(holder->winId()), XCB_CURRENT_TIME);
-        xcb_flush(connection_);
-    }
+    afterHandOver([this, remove, holder] {
+        remove();
+        // Asked after the window's end, which the window manager so sees while
+        // the strip has the focus.
+        if (holder && holder->isVisible()) {
+            xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT,
+                                static_cast<xcb_window_t>(holder->winId()), XCB_CURRENT_TIME);
+            xcb_flush(connection_);
+        }
+    });
 }
 
 void FocusKeeper::awaitActive(QWidget& from, QWidget& to) {
@@ -310,20 +316,41 @@ void FocusKeeper::awaitActive(QWidget& from, QWidget& to) {
 
 void FocusKeeper::awaitActiveWindow(xcb_window_t from, xcb_window_t to, bool toManaged,
                                     bool holdFocusEvents) {
-    if (connection_ == nullptr || wait_ != nullptr) return;
+    if (connection_ == nullptr) return;
+    if (wait_) {
+        // One wait at a time: this one is judged once the one before has
+        // its answer, and what is asked after it waits behind it.
+        afterWait_.emplace_back([this, from, to, toManaged, holdFocusEvents] {
+            awaitActiveWindow(from, to, toManaged, holdFocusEvents);
+        });
+        return;
+    }
     const xcb_window_t active = activeWindow();
     if (active == to || (from != XCB_WINDOW_NONE && active != from)) return;
     // The window manager's answer comes as a change of the property
-    // (nativeEventFilter); input waits until it is there.
-    QEventLoop loop;
-    Wait wait{from, to, toManaged, holdFocusEvents, &loop};
-    wait_ = &wait;
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-    bound.start(kAnswerBoundMs);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    wait_ = nullptr;
+    // (nativeEventFilter), or the bound passes.
+    wait_ = Wait{from, to, toManaged, holdFocusEvents, false};
+    bound_->start();
+}
+
+void FocusKeeper::afterHandOver(std::function<void()> then) {
+    if (!wait_ && afterWait_.empty()) {
+        then();
+        return;
+    }
+    afterWait_.push_back(std::move(then));
+}
+
+void FocusKeeper::endWait() {
+    if (!wait_) return;
+    wait_.reset();
+    bound_->stop();
+    // A step may start another wait: the rest then waits behind it.
+    while (!wait_ && !afterWait_.empty()) {
+        const std::function<void()> next = std::move(afterWait_.front());
+        afterWait_.pop_front();
+        next();
+    }
 }
 
 bool FocusKeeper::nativeEventFilter(const QByteArray& eventType, void* message,
@@ -332,8 +359,7 @@ bool FocusKeeper::nativeEventFilter(const QByteArray& eventType, void* message,
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     noteTime(*event);
     const auto type = event->response_type & 0x7f;
-    if (wait_ != nullptr && wait_->holdFocusEvents &&
-        (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT)) {
+    if (wait_ && wait_->holdFocusEvents && (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT)) {
         // Told that the strip has the focus while the dialog is still up, Qt
         // would ask the window manager to activate the dialog again, which
         // blocks the strip; it hears of the focus once the dialog is gone.
@@ -370,10 +396,16 @@ void FocusKeeper::noteActiveWindowChanged() {
         lastOther_ = active;
         programChoseKeyboard_ = false;
     }
-    if (wait_ != nullptr &&
+    if (wait_ && !wait_->answered &&
         (wait_->toManaged ? active == wait_->to
-                          : wait_->from != XCB_WINDOW_NONE && active != wait_->from))
-        wait_->loop->quit();
+                          : wait_->from != XCB_WINDOW_NONE && active != wait_->from)) {
+        // What waited runs from the event loop, not inside Qt's reading of
+        // the X server's events.
+        wait_->answered = true;
+        QTimer::singleShot(0, this, [this] {
+            if (wait_ && wait_->answered) endWait();
+        });
+    }
 }
 
 // One round trip asks for all three; a second one checks the window

@@ -21,9 +21,9 @@
 // it. It goes back before the program's window hides (a window manager that
 // sees the focused window go picks another itself), so before a launched
 // program's window is mapped, which then takes it as the window manager
-// gives it. A panel shown again in the same handler (a trigger on the strip
-// closes and shows it; a command that does not start brings it back) waits
-// for the window manager's answer before it takes the keyboard again.
+// gives it. A panel shown again at once (a trigger on the strip closes and
+// shows it; a command that does not start brings it back) shows once the
+// window manager has answered the hand-back (afterHandOver).
 //
 // Within the program, modal dialogs. What the window managers do (openbox,
 // xfwm4, icewm):
@@ -40,9 +40,14 @@
 // So before a dialog is hidden the focus goes to a managed window of the
 // program that is always there, the strip (the home window); once the window
 // manager names the strip active (the keeper waits for that property's
-// change, with the event loop running), the dialog goes, and nothing moves
-// the focus. The strip hands a focus it gets on to the showing panel. A
-// window that is itself managed gets the focus directly.
+// change, PropertyNotify on the root, or a bound), the dialog goes, and
+// nothing moves the focus.
+//
+// Waiting. Every wait for the window manager's answer is a continuation: the
+// step that would follow it (the window's going, the next menu) is handed to
+// afterHandOver and runs from the event loop once the answer has come or the
+// bound has passed, in the order asked; the handler that asked returns at once. The strip hands a
+// focus it gets on to the showing panel. A window that is itself managed gets the focus directly.
 //
 // The same rule holds for the program's other managed windows: xfwm4 also
 // hands the focus on when one of them goes while the panel (not managed) has
@@ -60,14 +65,16 @@
 
 #include <xcb/xcb.h>
 
+#include <deque>
 #include <functional>
+#include <optional>
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
-class QEventLoop;
+class QTimer;
 
 namespace quorel::x11 {
 
@@ -105,19 +112,26 @@ public:
     // A modal dialog opens: the window that has the focus now, or the one
     // it is on its way back to.
     DialogFocus dialogOpening();
-    // Call before the dialog is hidden (see above); once is enough.
+    // Call before the dialog is hidden (see above); once is enough. The
+    // dialog hides behind the answer (afterHandOver).
     void dialogClosing(QWidget& dialog, DialogFocus& focus);
     // The program itself handed the focus to `window`, which may not have it yet.
     void handedTo(QWidget& window);
     // A managed window of the program is about to go: `remove` hides or
     // destroys it. While a window of the program that is not managed has the
-    // focus, the focus is on the strip while `remove` runs, and back after.
+    // focus, the focus is on the strip while `remove` runs, and back after;
+    // `remove` then runs once the window manager names the strip active.
     void removeManagedWindow(QWidget& window, const std::function<void()>& remove);
-    // After the focus was moved from `from` to `to`: returns once the window
-    // manager names `to` the active window, or at least no longer `from`
-    // when `to` is not a window it manages, or after a moment when it does
-    // neither. At once when it names neither now.
+    // After the focus was moved from `from` to `to`: a hand-over that ends
+    // once the window manager names `to` the active window, or at least no
+    // longer `from` when `to` is not a window it manages, or after a moment
+    // when it does neither. None when it names neither now.
     void awaitActive(QWidget& from, QWidget& to);
+
+    // `then` runs once the hand-overs asked so far have their answers: at
+    // once when none waits, otherwise from the event loop, in the order asked.
+    void afterHandOver(std::function<void()> then);
+    bool handingOver() const { return wait_.has_value(); }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -145,8 +159,11 @@ private:
     // The program's window that has the X focus, if any.
     QWidget* focusedProgramWindow();
     bool isShown(xcb_window_t window);
+    // Starts a wait for the window manager's answer (none when it is there).
     void awaitActiveWindow(xcb_window_t from, xcb_window_t to, bool toManaged,
                            bool holdFocusEvents = false);
+    // The wait has its answer, or its bound passed: what waited runs.
+    void endWait();
     void noteActiveWindowChanged();
     void handBack();
     void focusHomeWhileActive();
@@ -180,15 +197,18 @@ private:
     xcb_window_t lastOther_ = XCB_WINDOW_NONE;
     bool programChoseKeyboard_ = false;
 
-    // awaitActive's wait, while it runs.
+    // The wait for the window manager's answer, while it runs.
     struct Wait {
         xcb_window_t from = XCB_WINDOW_NONE;
         xcb_window_t to = XCB_WINDOW_NONE;
         bool toManaged = false;
         bool holdFocusEvents = false;  // until the dialog is gone (see dialogClosing)
-        QEventLoop* loop = nullptr;
+        bool answered = false;         // the answer came; what waits runs next turn
     };
-    Wait* wait_ = nullptr;
+    std::optional<Wait> wait_;
+    QTimer* bound_ = nullptr;
+    // The steps behind the wait, in the order asked.
+    std::deque<std::function<void()>> afterWait_;
 };
 
 }  // namespace quorel::x11

@@ -52,6 +52,11 @@ bool X11WindowSystem::stripTakesKeyboardAtStart(QWidget& /*strip*/) {
 bool X11WindowSystem::panelHoldsKeyboard(const QWidget& /*panel*/) { return false; }
 bool X11WindowSystem::reportsFocusLossLate() { return x11::reportsFocusLossLate(); }
 
+void X11WindowSystem::afterHandOver(std::function<void()> then) {
+    focus_.afterHandOver(std::move(then));
+}
+bool X11WindowSystem::handingOver() const { return focus_.handingOver(); }
+
 QWidget* X11WindowSystem::dialogOpening() { return focus_.dialogOpening().window; }
 
 void X11WindowSystem::dialogClosing(QWidget& dialog, QWidget* cameFrom) {

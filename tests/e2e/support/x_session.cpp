@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "e2e/support/artifacts.h"
@@ -192,6 +195,18 @@ void XSession::stopWindowManager() {
     windowManagerProcess_->stop();
     formerWindowManagers_.push_back(std::move(*windowManagerProcess_));
     windowManagerProcess_.reset();
+}
+
+void XSession::pauseWindowManager() const {
+    if (windowManagerProcess_ && ::kill(-windowManagerProcess_->pid(), SIGSTOP) != 0)
+        throw std::runtime_error(std::string("the window manager was not paused: ") +
+                                 std::strerror(errno));
+}
+
+void XSession::resumeWindowManager() const {
+    if (windowManagerProcess_ && ::kill(-windowManagerProcess_->pid(), SIGCONT) != 0)
+        throw std::runtime_error(std::string("the window manager did not resume: ") +
+                                 std::strerror(errno));
 }
 
 // A window manager announces itself before its event loop runs, and a window

@@ -62,6 +62,10 @@ public:
     // Ends the window manager; the screen has none until startWindowManager().
     void stopWindowManager();
     void startWindowManager(WindowManager windowManager);
+    // Holds the window manager still (SIGSTOP to its process group), as one
+    // busy elsewhere is: it answers nothing until resumeWindowManager().
+    void pauseWindowManager() const;
+    void resumeWindowManager() const;
     // The root window names a window manager, and one shows a new window.
     bool windowManagerReady(std::chrono::milliseconds bound = 10s) const;
 

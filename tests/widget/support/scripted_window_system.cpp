@@ -14,7 +14,10 @@ void ScriptedWindowSystem::makeMenuPanel(QWidget& /*panel*/) {}
 void ScriptedWindowSystem::watchClicksElsewhere(std::function<void()> /*clicked*/) {}
 
 void ScriptedWindowSystem::keyboardTaken() {}
-bool ScriptedWindowSystem::keyboardReleased() { return keyboardGoesBack; }
+bool ScriptedWindowSystem::keyboardReleased() {
+    if (keyboardGoesBack && answersHandOverLater) handOverWaits_ = true;
+    return keyboardGoesBack;
+}
 
 void ScriptedWindowSystem::handedTo(QWidget& /*window*/) {}
 void ScriptedWindowSystem::takeFocus(QWidget& /*window*/) {}
@@ -22,6 +25,24 @@ void ScriptedWindowSystem::moveFocus(QWidget& /*from*/, QWidget& /*to*/) {}
 bool ScriptedWindowSystem::stripTakesKeyboardAtStart(QWidget& /*strip*/) { return true; }
 bool ScriptedWindowSystem::panelHoldsKeyboard(const QWidget& /*panel*/) { return false; }
 bool ScriptedWindowSystem::reportsFocusLossLate() { return false; }
+
+void ScriptedWindowSystem::afterHandOver(std::function<void()> then) {
+    if (!handingOver()) {
+        then();
+        return;
+    }
+    waiting_.push_back(std::move(then));
+}
+bool ScriptedWindowSystem::handingOver() const { return handOverWaits_; }
+
+void ScriptedWindowSystem::answerHandOver() {
+    handOverWaits_ = false;
+    while (!handOverWaits_ && !waiting_.empty()) {
+        const std::function<void()> next = std::move(waiting_.front());
+        waiting_.erase(waiting_.begin());
+        next();
+    }
+}
 
 // The dialogs' focus is Qt's own.
 QWidget* ScriptedWindowSystem::dialogOpening() { return nullptr; }

@@ -7,6 +7,7 @@
 //   panel().Close();                   // keyboardReleased() answers true
 
 #include <functional>
+#include <vector>
 
 #include "platform/window_system.h"
 
@@ -23,6 +24,11 @@ public:
     ScreenArea workScreen{0, 0, 1024, 768};
     bool screenTellsLater = false;
     void answerWorkScreen();
+    // With `answersHandOverLater`, a keyboard handed back waits for the
+    // window system's answer until answerHandOver(): what follows it
+    // (afterHandOver) runs then.
+    bool answersHandOverLater = false;
+    void answerHandOver();
 
     // --- WindowSystem ---
     void makeStripEdge(QWidget& edge) override;
@@ -39,6 +45,9 @@ public:
     bool stripTakesKeyboardAtStart(QWidget& strip) override;
     bool panelHoldsKeyboard(const QWidget& panel) override;
     bool reportsFocusLossLate() override;
+    void afterHandOver(std::function<void()> then) override;
+    bool handingOver() const override;
+
     QWidget* dialogOpening() override;
     void dialogClosing(QWidget& dialog, QWidget* cameFrom) override;
     void dialogShown(QWidget& dialog, QWidget& owner) override;
@@ -47,6 +56,8 @@ public:
 
 private:
     std::function<void(ScreenArea)> screenFound_;
+    bool handOverWaits_ = false;
+    std::vector<std::function<void()>> waiting_;
 };
 
 }  // namespace quorel::test
