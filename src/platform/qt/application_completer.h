@@ -9,6 +9,7 @@
 #include <QAbstractListModel>
 #include <QIcon>
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -63,6 +64,8 @@ protected:
 
 private:
     void lookUp(const QString& typed);
+    // Where the list goes, in the field's coordinates, for the completer.
+    QRect placeOfList() const;
     QLineEdit* field_;
     Search search_;
     ApplicationListModel* model_;
