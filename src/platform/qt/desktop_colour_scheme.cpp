@@ -1,6 +1,7 @@
 #include "platform/qt/desktop_colour_scheme.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -42,8 +43,12 @@ DesktopColourScheme::DesktopColourScheme() : toolkit_(os::toolkitColourScheme())
     current_ = toolkit_;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
-    bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+    if (!bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                     SLOT(settingChanged(QDBusMessage)))) {
+        std::fprintf(stderr,
+                     "quorel: the desktop's switches of light and dark are not followed: %s\n",
+                     qPrintable(bus.lastError().message()));
+    }
     ask(QStringLiteral("ReadOne"));
 }
 
@@ -81,14 +86,16 @@ void DesktopColourScheme::answered(QDBusPendingCallWatcher* call, const QString&
     portalSays(schemeOfValue(reply.arguments().constFirst()));
 }
 
-void DesktopColourScheme::settingChanged(const QString& group, const QString& key,
-                                         const QDBusVariant& value) {
-    if (group != kGroup || key != kKey) return;
+void DesktopColourScheme::settingChanged(const QDBusMessage& signal) {
+    const QList<QVariant> arguments = signal.arguments();
+    if (arguments.size() != 3 || arguments[0].toString() != kGroup ||
+        arguments[1].toString() != kKey)
+        return;
     changedSinceAsked_ = true;
     // "No preference" may mean the user's choice went back to the toolkits:
     // they are read again.
     toolkit_ = os::toolkitColourScheme();
-    portalSays(schemeOfValue(value.variant()));
+    portalSays(schemeOfValue(arguments[2]));
 }
 
 void DesktopColourScheme::portalSays(std::optional<ColourScheme> scheme) {

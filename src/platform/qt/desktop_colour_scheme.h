@@ -17,7 +17,7 @@
 
 #include "platform/platform.h"
 
-class QDBusVariant;
+class QDBusMessage;
 class QDBusPendingCallWatcher;
 
 namespace quorel {
@@ -34,7 +34,10 @@ public:
     void watch(std::function<void(ColourScheme)> changed);
 
 private slots:
-    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    // The portal's SettingChanged(group, key, value). QtDBus of Qt 6.4 finds
+    // no slot of the signal's own arguments, whose last is a variant: the
+    // message is read here.
+    void settingChanged(const QDBusMessage& signal);
 
 private:
     void ask(const QString& method);
