@@ -84,8 +84,7 @@ TEST_P(CommandListPlace, OpensBesideTheDialogWithItsRowsAndCoversNothing) {
     // Every row shown whole, the list no taller than its rows.
     const int rowHeight = list->sizeHintForRow(0);
     const int rowsArea = list->viewport()->height();
-    EXPECT_EQ(rowsArea / rowHeight, c.rowsShown);
-    EXPECT_LT(rowsArea - c.rowsShown * rowHeight, rowHeight);
+    EXPECT_EQ(rowsArea, c.rowsShown * rowHeight) << "no part of a further row shows";
     EXPECT_EQ(list->verticalScrollBar()->maximum() > 0, c.offered > c.rowsShown);
 }
 

@@ -164,6 +164,7 @@ void ApplicationCompleter::offer(const QString& typed, std::vector<gio::DesktopA
         popup->hide();
     } else {
         completer_->complete(placeOfList());
+        fitListToRows();
         // No row is chosen until the user moves into the list.
         popup->setCurrentIndex(QModelIndex());
     }
@@ -183,6 +184,26 @@ QRect ApplicationCompleter::placeOfList() const {
     const QPoint topLeft = field_->mapFromGlobal(frame.topLeft());
     // The list begins on the rectangle's last row: one more reaches the frame's bottom edge.
     return {topLeft.x(), topLeft.y(), std::max(frame.width(), rowsWidth), frame.height() + 1};
+}
+
+// As high as its rows, eight at most: no part of a row beyond them shows.
+// Where the monitor has less room, as many whole rows as fit.
+void ApplicationCompleter::fitListToRows() {
+    QAbstractItemView* popup = completer_->popup();
+    const int rowHeight = popup->sizeHintForRow(0);
+    if (rowHeight <= 0) return;
+    const int frame = 2 * popup->frameWidth();
+    const int wanted = std::min(model_->rowCount(), kRowsShown) * rowHeight + frame;
+    QRect place = popup->geometry();
+    const int rows = std::max(1, (std::min(wanted, place.height()) - frame) / rowHeight);
+    const int height = rows * rowHeight + frame;
+    if (height == place.height()) return;
+    // Above the dialog it keeps its lower edge there.
+    if (place.bottom() < field_->window()->frameGeometry().top())
+        place.setTop(place.bottom() - height + 1);
+    else
+        place.setHeight(height);
+    popup->setGeometry(place);
 }
 
 bool ApplicationCompleter::eventFilter(QObject* watched, QEvent* event) {
