@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/linux/toolkit_colour_scheme.h"
+#include "platform/qt/notification.h"
 
 namespace quorel {
 
@@ -41,6 +42,7 @@ std::optional<ColourScheme> schemeOfValue(QVariant value) {
 
 DesktopColourScheme::DesktopColourScheme() : toolkit_(os::toolkitColourScheme()) {
     current_ = toolkit_;
+    if (!sessionBusGiven()) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     if (!bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
