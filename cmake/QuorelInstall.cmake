@@ -34,6 +34,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # come from dpkg-shlibdeps; xdg-open opens the menu file in the text editor.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
+# Qt reads the desktop's theme (its dark palette among it) through these.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-gtk-platformtheme, qt6-xdgdesktopportal-platformtheme")
 # The summary above becomes the first line of the package's description.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Quorel keeps a strip one pixel high along the top edge of the screen. A

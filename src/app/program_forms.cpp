@@ -5,6 +5,7 @@
 
 #include "panel/user_form.h"
 #include "platform/exception_guard.h"
+#include "platform/qt/desktop_look.h"
 #include "platform/qt/dialog_place.h"
 #include "strip/about_form.h"
 #include "strip/main_form.h"
@@ -19,7 +20,7 @@ constexpr int kFirstFrameBoundMs = 1000;
 }  // namespace
 
 ProgramForms::ProgramForms(Platform& platform, WindowSystem& windows)
-    : platform_(platform), windows_(windows) {
+    : platform_(platform), windows_(windows), look_(std::make_unique<DesktopLook>(platform)) {
     mainForm_ = std::make_unique<TMainForm>(platform_, windows_);
     MainForm = mainForm_.get();
     // Seen before the strip's own handlers: its first frame, and a trigger
@@ -45,6 +46,7 @@ ProgramForms::~ProgramForms() {
     aboutForm_.reset();
     userForm_.reset();
     mainForm_.reset();
+    look_.reset();
 }
 
 bool ProgramForms::started() const { return timerStarted_ && !mainForm_->Timer1->isActive(); }

@@ -50,6 +50,7 @@ class QTimer;
 
 namespace quorel {
 
+class DesktopLook;
 class Platform;
 class TAboutForm;
 class TMainForm;
@@ -80,6 +81,8 @@ private:
 
     Platform& platform_;
     WindowSystem& windows_;
+    // Light or dark as the desktop prefers, from before the first form on.
+    std::unique_ptr<DesktopLook> look_;
     std::unique_ptr<TMainForm> mainForm_;
     std::unique_ptr<TUserForm> userForm_;
     std::unique_ptr<TAboutForm> aboutForm_;

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
@@ -57,6 +59,71 @@ TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
     setLineWidth(2);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
+    connect(model(), &QAbstractItemModel::rowsInserted, this, &TListBox::placeMarks);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, &TListBox::placeMarks);
+    connect(model(), &QAbstractItemModel::modelReset, this, &TListBox::placeMarks);
+    // The marks change as the rows scroll.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { update(); });
+}
+
+// The rows go with the list's base classes, after this part of it.
+TListBox::~TListBox() { disconnect(model(), nullptr, this, nullptr); }
+
+bool TListBox::MoreAbove() const { return scrolls_ && verticalScrollBar()->value() > 0; }
+
+bool TListBox::MoreBelow() const {
+    return scrolls_ && verticalScrollBar()->value() < verticalScrollBar()->maximum();
+}
+
+void TListBox::placeMarks() {
+    // The place the frame leaves, not the rows' view, decides: the bands
+    // never take away the room that would make the rows fit.
+    const long rowsHeight = static_cast<long>(count()) * kItemHeight;
+    const bool scrolls = rowsHeight > height() - 2 * frameWidth();
+    if (scrolls == scrolls_) return;
+    scrolls_ = scrolls;
+    const int band = scrolls_ ? kMarkHeight : 0;
+    setViewportMargins(0, band, 0, band);
+    update();
+}
+
+void TListBox::resizeEvent(QResizeEvent* event) {
+    QListWidget::resizeEvent(event);
+    placeMarks();
+}
+
+bool TListBox::event(QEvent* event) {
+    const bool handled = QListWidget::event(event);
+    if (event->type() == QEvent::Paint && scrolls_) paintMarks();
+    return handled;
+}
+
+// The bands in the rows' ground colour; in each, while rows lie beyond it,
+// an arrow pointing their way in the rows' text colour.
+void TListBox::paintMarks() {
+    QPainter painter(this);
+    const QRect inside = contentsRect();
+    const QRect above(inside.left(), inside.top(), inside.width(), kMarkHeight);
+    const QRect below(inside.left(), inside.bottom() - kMarkHeight + 1, inside.width(),
+                      kMarkHeight);
+    painter.fillRect(above, palette().color(QPalette::Base));
+    painter.fillRect(below, palette().color(QPalette::Base));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::Text));
+    const int middle = inside.left() + inside.width() / 2;
+    const int half =
+        kMarkHeight - 1;  // an arrow twice as wide as it is high, a pixel inside its band
+    if (MoreAbove()) {
+        const int tip = above.top() + 1;
+        painter.drawPolygon(QPolygon({QPoint(middle, tip), QPoint(middle + half, tip + half - 1),
+                                      QPoint(middle - half, tip + half - 1)}));
+    }
+    if (MoreBelow()) {
+        const int tip = below.bottom() - 1;
+        painter.drawPolygon(QPolygon({QPoint(middle, tip), QPoint(middle + half, tip - half + 1),
+                                      QPoint(middle - half, tip - half + 1)}));
+    }
 }
 
 int TListBox::ItemIndex() const {

@@ -28,8 +28,13 @@ class TListBox : public QListWidget {
 
 public:
     static constexpr int kItemHeight = 16;
+    // A list whose rows are taller than its place keeps a band of this
+    // height above and below its rows; a small arrow in a band says that
+    // rows lie beyond it that way.
+    static constexpr int kMarkHeight = 6;
 
     explicit TListBox(QWidget* parent = nullptr);
+    ~TListBox() override;
 
     int ItemHeight() const { return kItemHeight; }
     int ItemIndex() const;         // -1 when no row is selected
@@ -38,6 +43,11 @@ public:
     // How far the rows are scrolled up, in pixels: the rows of a list taller
     // than its place scroll with the wheel and the navigation keys.
     int ScrollOffset() const;
+    // Whether the rows are taller than the list's place, and whether more
+    // of them lie above or below the rows in view.
+    bool Scrolls() const { return scrolls_; }
+    bool MoreAbove() const;
+    bool MoreBelow() const;
 
     std::string text(int row) const;  // Failure "List index out of bounds (%d)"
     void setText(int row, const std::string& text);
@@ -61,8 +71,14 @@ protected:
     // the hooks (a double click's second press is a press like the first).
     bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The bands where the rows are taller than the list's place, none otherwise.
+    void placeMarks();
+    void paintMarks();
+    bool scrolls_ = false;
     void pressed(const QMouseEvent& event);
     void wheeled(const QWheelEvent& event);
 };

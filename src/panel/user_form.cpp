@@ -69,10 +69,8 @@ TUserForm::TUserForm(Platform& platform, WindowSystem& windows, QWidget* parent)
     Panel1 = new QFrame(this);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(1);
-    QPalette face = Panel1->palette();
-    face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
-    Panel1->setPalette(face);
     Panel1->setAutoFillBackground(true);
+    applyColours();
 
     ListBox1 = new TListBox(Panel1);
     ListBox2 = new TListBox(this);
@@ -317,8 +315,17 @@ void TUserForm::applyGeometry() {
         setGeometry(x, static_cast<int>(y), kPanelWidth, h);
 }
 
+void TUserForm::applyColours() {
+    // The form itself is black; its frame has the program's face colour.
+    QPalette face = Panel1->palette();
+    face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    Panel1->setPalette(face);
+}
+
 void TUserForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    // The program's palette changed (the desktop went light or dark).
+    if (event->type() == QEvent::PaletteChange && Panel1 != nullptr) applyColours();
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) awaitsActivation_ = false;
 }
 

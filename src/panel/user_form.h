@@ -211,6 +211,8 @@ private:
     using QWidget::show;
     using QWidget::width;
 
+    // Panel1 in the face colour of the program's palette, light or dark.
+    void applyColours();
     // Puts the window where Left/Top/Width/Height say.
     void applyGeometry();
     // Moves Left inwards so the panel lies within its monitor's edges; the

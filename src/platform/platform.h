@@ -47,6 +47,13 @@ struct ScreenArea {
     friend bool operator==(const ScreenArea&, const ScreenArea&) = default;
 };
 
+// Light or dark, as the desktop prefers it for programs' windows.
+enum class ColourScheme {
+    NoPreference,  // the desktop says nothing, or leaves it to each program
+    Light,
+    Dark,
+};
+
 // The home folder and the environment, through which command lines are read
 // (ShellEnvironment), come with the other services.
 class Platform : public ShellEnvironment {
@@ -103,6 +110,15 @@ public:
     // rows on this desktop, as command lines. Read when asked; nothing of
     // a desktop entry is run to read it.
     virtual RoleCommands desktopRoleCommands() = 0;
+
+    // --- the desktop's look ---
+    // The colour scheme the desktop prefers, as far as it is known now:
+    // never waits for the desktop to answer.
+    virtual ColourScheme colourScheme() = 0;
+    // `changed` runs from the event loop whenever the preference changes,
+    // also when it becomes known after the start (the desktop answers late).
+    // A later call replaces the earlier watcher.
+    virtual void watchColourScheme(std::function<void(ColourScheme)> changed) = 0;
 
     // --- dialogs (all modal) ---
     // The one-line input dialog: caption, prompt, a field of any length

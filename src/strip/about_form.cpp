@@ -22,6 +22,7 @@
 #include "panel/user_form.h"
 #include "platform/exception_guard.h"
 #include "platform/failure.h"
+#include "platform/qt/desktop_look.h"
 #include "platform/qt/input_events.h"
 #include "platform/qt/readable_text.h"
 #include "platform/window_system.h"
@@ -67,6 +68,8 @@ QString withHomeAsTilde(const QString& path) {
 
 // The title's colour.
 QColor teal() { return {0x00, 0x80, 0x80}; }
+// The face the box was designed on, for the title's contrast in a dark look.
+QColor designedFace() { return {0xef, 0xef, 0xef}; }
 
 QFont pixelFont(const QFont& base, int pixels, bool bold, bool italic) {
     QFont font = base;
@@ -76,25 +79,23 @@ QFont pixelFont(const QFont& base, int pixels, bool bold, bool italic) {
     return font;
 }
 
-// Paints a component in the button-face colour, as the box's panels and labels are.
-void fillWithButtonFace(QWidget& widget) {
+// Paints a component in the button-face colour, as the box's panels and
+// labels are, its text in `text`.
+void paintOnButtonFace(QWidget& widget, const QColor& text) {
     QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    palette.setColor(QPalette::Window, face);
+    palette.setColor(QPalette::WindowText, text);
     widget.setPalette(palette);
-    widget.setAutoFillBackground(true);
 }
 
-QLabel* makeLabel(QWidget* parent, const char* text, const QRect& place, const QFont& font,
-                  const QColor& colour) {
+QLabel* makeLabel(QWidget* parent, const char* text, const QRect& place, const QFont& font) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);  // owned by its parent
     label->setGeometry(place);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setWordWrap(true);
     label->setFont(font);
-    fillWithButtonFace(*label);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    label->setAutoFillBackground(true);
     return label;
 }
 
@@ -123,13 +124,13 @@ void TAboutForm::buildComponents() {
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(kPanel1Bevel);
     Panel1->setGeometry(0, 0, kClientWidth, kClientHeight);
-    fillWithButtonFace(*Panel1);
+    Panel1->setAutoFillBackground(true);
 
     const int innerWidth = kClientWidth - 2 * kPanel1Inset;  // 262
     Label2 = makeLabel(Panel1, kTitle, QRect(kPanel1Inset, 7, innerWidth, 37),
-                       pixelFont(font(), 32, true, true), teal());
+                       pixelFont(font(), 32, true, true));
     Label1 = makeLabel(Panel1, kCredit, QRect(kPanel1Inset, 44, innerWidth, 26),
-                       pixelFont(font(), 11, true, false), Qt::black);
+                       pixelFont(font(), 11, true, false));
 
     const int lowerTop = 70;
     const int lowerHeight = kClientHeight - kPanel1Inset - lowerTop;  // 93
@@ -137,13 +138,13 @@ void TAboutForm::buildComponents() {
     Image1->setGeometry(kPanel1Inset, lowerTop, 32, lowerHeight);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setPixmap(QPixmap(programIconPath()));
-    fillWithButtonFace(*Image1);
+    Image1->setAutoFillBackground(true);
 
     Panel2 = new QFrame(Panel1);
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel2->setLineWidth(1);
     Panel2->setGeometry(kPanel1Inset + 32, lowerTop, innerWidth - 32, lowerHeight);
-    fillWithButtonFace(*Panel2);
+    Panel2->setAutoFillBackground(true);
 
     Memo1 = new QPlainTextEdit(Panel2);
     Memo1->setGeometry(kPanel2Inset, kPanel2Inset, Panel2->width() - 2 * kPanel2Inset,
@@ -157,10 +158,7 @@ void TAboutForm::buildComponents() {
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->viewport()->setCursor(Qt::ArrowCursor);
-    QPalette memoPalette = Memo1->palette();  // the colour of Panel2
-    memoPalette.setColor(QPalette::Base, Panel2->palette().color(QPalette::Window));
-    memoPalette.setColor(QPalette::Text, Qt::black);
-    Memo1->setPalette(memoPalette);
+    applyColours();
     QTextDocument* notice = Memo1->document();
     notice->setDocumentMargin(0);
     QTextOption centred = notice->defaultTextOption();
@@ -171,6 +169,23 @@ void TAboutForm::buildComponents() {
     // A click on any component, and a key typed while any of them has the
     // focus, come to the form first.
     for (QWidget* component : findChildren<QWidget*>()) component->installEventFilter(this);
+}
+
+void TAboutForm::applyColours() {
+    const QPalette program = QApplication::palette();
+    const QColor face = program.color(QPalette::Button);
+    const bool dark = isDarkPalette(program);
+    // Black on the face, as designed; the palette's own text on a dark one.
+    const QColor text = dark ? program.color(QPalette::ButtonText) : QColor(Qt::black);
+    const QColor title =
+        dark ? readableOn(teal(), face, contrastRatio(teal(), designedFace())) : teal();
+    for (QWidget* component : std::initializer_list<QWidget*>{Panel1, Panel2, Image1, Label1})
+        paintOnButtonFace(*component, text);
+    paintOnButtonFace(*Label2, title);
+    QPalette memoPalette = Memo1->palette();  // the colour of Panel2
+    memoPalette.setColor(QPalette::Base, face);
+    memoPalette.setColor(QPalette::Text, text);
+    Memo1->setPalette(memoPalette);
 }
 
 void TAboutForm::setNoticeMenuFile(const QString& path) {
@@ -277,6 +292,11 @@ void TAboutForm::keyPressEvent(QKeyEvent* event) {
 // while no panel shows, and stays until the user closes it.
 void TAboutForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    // The program's palette changed (the desktop went light or dark).
+    if (event->type() == QEvent::PaletteChange && Memo1 != nullptr) {
+        applyColours();
+        return;
+    }
     if (event->type() != QEvent::ActivationChange || !isVisible() || isActiveWindow() || closing_)
         return;
     guarded(platform_, [&] {

@@ -51,6 +51,9 @@ private:
     using QWidget::close;
     using QWidget::show;
     void buildComponents();
+    // The faces and texts in the colours of the program's palette: the
+    // designed ones in the light look, as readable ones in the dark.
+    void applyColours();
     // The notice's last line: where the menu file is.
     void setNoticeMenuFile(const QString& path);
     // A typed character: the key event carries text (Esc, Enter and Tab do too).

@@ -100,6 +100,15 @@ void FakePlatform::changeScreens(std::vector<ScreenArea> areas) {
 }
 void FakePlatform::requestEnd() { ++endRequests; }
 
+ColourScheme FakePlatform::colourScheme() { return scheme; }
+void FakePlatform::watchColourScheme(std::function<void(ColourScheme)> changed) {
+    schemeChanged_ = std::move(changed);
+}
+void FakePlatform::setColourScheme(ColourScheme changed) {
+    scheme = changed;
+    if (schemeChanged_) schemeChanged_(scheme);
+}
+
 bool FakePlatform::inputQuery(const std::string& caption, const std::string& prompt,
                               std::string& value) {
     dialogs.push_back({caption, prompt, value});

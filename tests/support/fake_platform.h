@@ -73,6 +73,10 @@ public:
     // for every role unless a test says otherwise (everyRole()).
     RoleCommands desktopRoles = everyRole();
     static RoleCommands everyRole();
+    // The desktop's colour scheme; setColourScheme changes it while the
+    // program runs and tells the watcher, as the desktop's signal does.
+    ColourScheme scheme = ColourScheme::NoPreference;
+    void setColourScheme(ColourScheme changed);
     // When set, input dialogs are not scripted but shown by this platform
     // (the program's real dialog); they are still recorded.
     Platform* inputDialogs = nullptr;
@@ -118,6 +122,8 @@ public:
     std::vector<ScreenArea> screens() override;
     void watchScreens(std::function<void()> changed) override;
     void requestEnd() override;
+    ColourScheme colourScheme() override;
+    void watchColourScheme(std::function<void(ColourScheme)> changed) override;
     bool inputQuery(const std::string& caption, const std::string& prompt,
                     std::string& value) override;
     bool inputCommandQuery(const std::string& caption, const std::string& prompt,
@@ -138,6 +144,7 @@ private:
     std::deque<Answer> script_;
     std::deque<std::optional<std::string>> files_;
     std::function<void()> screensChanged_;
+    std::function<void(ColourScheme)> schemeChanged_;
 };
 
 }  // namespace quorel::test

@@ -3,10 +3,13 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
@@ -42,6 +45,46 @@ ApplicationCompleter::Search searchInstalled() {
     };
 }
 
+// Rows the list shows at once; more scroll.
+constexpr int kRowsShown = 8;
+// What a row shows when neither the theme nor the fallbacks know its icon.
+const QString kGenericIcon = QStringLiteral("application-x-executable");
+
+// A program's icon is looked up as GTK looks it up: where Qt has no icon
+// theme of the desktop's (no platform theme: hicolor alone), the icons that
+// GTK falls back to (Adwaita) stand in for it.
+void useToolkitFallbackTheme() {
+    static const bool done = [] {
+        const QString fallback = QIcon::fallbackThemeName();
+        if (!fallback.isEmpty() && fallback != QLatin1String("hicolor")) return true;
+        for (const QString& folder : QIcon::themeSearchPaths()) {
+            if (QFileInfo::exists(folder + QStringLiteral("/Adwaita/index.theme"))) {
+                QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+                break;
+            }
+        }
+        return true;
+    }();
+    (void)done;
+}
+
+// A desktop entry's Icon: a file's path, or a name in the icon theme (a
+// name written with its file's extension too); then the generic icon.
+QIcon desktopIcon(const QString& icon) {
+    if (icon.startsWith(u'/')) {
+        if (QFileInfo(icon).isFile()) return QIcon(icon);
+    } else if (!icon.isEmpty()) {
+        useToolkitFallbackTheme();
+        QString name = icon;
+        for (const char* extension : {".png", ".svg", ".xpm"})
+            if (name.endsWith(QLatin1String(extension))) name.chop(4);
+        const QIcon themed = QIcon::fromTheme(name);
+        if (!themed.isNull()) return themed;
+    }
+    useToolkitFallbackTheme();
+    return QIcon::fromTheme(kGenericIcon);
+}
+
 }  // namespace
 
 void ApplicationListModel::setApplications(std::vector<gio::DesktopApplication> applications) {
@@ -69,8 +112,7 @@ QVariant ApplicationListModel::data(const QModelIndex& index, int role) const {
         case Qt::DecorationRole:
             // Only the rows drawn look their icons up in the theme.
             if (!iconsFound_[row]) {
-                const QString icon = QString::fromStdString(app.icon);
-                icons_[row] = icon.startsWith(u'/') ? QIcon(icon) : QIcon::fromTheme(icon);
+                icons_[row] = desktopIcon(QString::fromStdString(app.icon));
                 iconsFound_[row] = true;
             }
             return icons_[row];
@@ -89,6 +131,7 @@ ApplicationCompleter::ApplicationCompleter(QLineEdit* field, Search search)
     // and never writes into the field while the user moves through it.
     completer_->setWidget(field_);
     completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer_->setMaxVisibleItems(kRowsShown);
     completer_->popup()->installEventFilter(this);
     // One row's size stands for all: the list never asks every row for its
     // icon to lay itself out.
@@ -120,11 +163,47 @@ void ApplicationCompleter::offer(const QString& typed, std::vector<gio::DesktopA
     if (model_->rowCount() == 0) {
         popup->hide();
     } else {
-        completer_->complete();
+        completer_->complete(placeOfList());
+        fitListToRows();
         // No row is chosen until the user moves into the list.
         popup->setCurrentIndex(QModelIndex());
     }
     emit offersChanged(typed);
+}
+
+// The list lies below the whole dialog, its OK and Cancel included, as
+// wide as the dialog or as its rows need; where the monitor has more room
+// above the dialog than below it, above it (the completer's own choice,
+// from the rectangle it is given). It never covers the field or the buttons.
+QRect ApplicationCompleter::placeOfList() const {
+    const QWidget* dialog = field_->window();
+    const QRect frame = dialog->frameGeometry();
+    const QAbstractItemView* popup = completer_->popup();
+    const int rowsWidth = popup->sizeHintForColumn(0) + 2 * popup->frameWidth() +
+                          popup->verticalScrollBar()->sizeHint().width();
+    const QPoint topLeft = field_->mapFromGlobal(frame.topLeft());
+    // The list begins on the rectangle's last row: one more reaches the frame's bottom edge.
+    return {topLeft.x(), topLeft.y(), std::max(frame.width(), rowsWidth), frame.height() + 1};
+}
+
+// As high as its rows, eight at most: no part of a row beyond them shows.
+// Where the monitor has less room, as many whole rows as fit.
+void ApplicationCompleter::fitListToRows() {
+    QAbstractItemView* popup = completer_->popup();
+    const int rowHeight = popup->sizeHintForRow(0);
+    if (rowHeight <= 0) return;
+    const int frame = 2 * popup->frameWidth();
+    const int wanted = std::min(model_->rowCount(), kRowsShown) * rowHeight + frame;
+    QRect place = popup->geometry();
+    const int rows = std::max(1, (std::min(wanted, place.height()) - frame) / rowHeight);
+    const int height = rows * rowHeight + frame;
+    if (height == place.height()) return;
+    // Above the dialog it keeps its lower edge there.
+    if (place.bottom() < field_->window()->frameGeometry().top())
+        place.setTop(place.bottom() - height + 1);
+    else
+        place.setHeight(height);
+    popup->setGeometry(place);
 }
 
 bool ApplicationCompleter::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 // The list under a command field that offers the installed applications
-// matching what the user types, each with its icon and name. Choosing one
+// matching what the user types, each with its icon and name, eight rows at
+// a time, below the field's dialog. Choosing one
 // (a click, or Down and Return) puts its command line into the field; typing
 // on without choosing keeps what was typed, and Return with no row chosen is
 // the dialog's Return. The search runs on a worker thread: the field never
@@ -9,6 +10,7 @@
 #include <QAbstractListModel>
 #include <QIcon>
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -63,6 +65,9 @@ protected:
 
 private:
     void lookUp(const QString& typed);
+    // Where the list goes, in the field's coordinates, for the completer.
+    QRect placeOfList() const;
+    void fitListToRows();
     QLineEdit* field_;
     Search search_;
     ApplicationListModel* model_;

@@ -18,6 +18,7 @@
 #include "platform/linux/system_services.h"
 #include "platform/qt/application_completer.h"
 #include "platform/qt/child_reaper.h"
+#include "platform/qt/desktop_colour_scheme.h"
 #include "platform/qt/dialog_place.h"
 #include "platform/qt/focus_returning_dialog.h"
 #include "platform/qt/input_query_dialog.h"
@@ -139,6 +140,17 @@ void LinuxPlatform::reportScreens() {
 void LinuxPlatform::requestEnd() {
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                               Qt::QueuedConnection);
+}
+
+DesktopColourScheme& LinuxPlatform::desktopScheme() {
+    if (!scheme_) scheme_ = std::make_unique<DesktopColourScheme>();
+    return *scheme_;
+}
+
+ColourScheme LinuxPlatform::colourScheme() { return desktopScheme().current(); }
+
+void LinuxPlatform::watchColourScheme(std::function<void(ColourScheme)> changed) {
+    desktopScheme().watch(std::move(changed));
 }
 
 bool LinuxPlatform::inputQuery(const std::string& caption, const std::string& prompt,

@@ -16,6 +16,7 @@ class QScreen;
 
 namespace quorel {
 
+class DesktopColourScheme;
 class ProgramFileDialog;
 
 class LinuxPlatform : public Platform {
@@ -42,6 +43,8 @@ public:
     std::vector<ScreenArea> screens() override;
     void watchScreens(std::function<void()> changed) override;
     void requestEnd() override;
+    ColourScheme colourScheme() override;
+    void watchColourScheme(std::function<void(ColourScheme)> changed) override;
     bool inputQuery(const std::string& caption, const std::string& prompt,
                     std::string& value) override;
     bool inputCommandQuery(const std::string& caption, const std::string& prompt,
@@ -60,6 +63,9 @@ private:
     // One picker for the whole run, so it keeps its last file and filter.
     std::unique_ptr<ProgramFileDialog> programDialog_;
     ChildReaper children_;
+    // Asked at the first need: the portal's answer comes later.
+    DesktopColourScheme& desktopScheme();
+    std::unique_ptr<DesktopColourScheme> scheme_;
 };
 
 }  // namespace quorel

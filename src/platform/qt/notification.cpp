@@ -8,17 +8,11 @@
 
 namespace quorel {
 
-namespace {
-
-// The session's bus as its address or the runtime folder's socket names it.
-// Asked for none, libdbus would start a bus of its own (X11 autolaunch).
 bool sessionBusGiven() {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
-
-}  // namespace
 
 void sendNotification(const QString& summary, const QString& body) {
     if (!sessionBusGiven()) return;

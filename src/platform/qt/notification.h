@@ -12,4 +12,9 @@ namespace quorel {
 // to reach nothing is sent (nor is a bus started for it).
 void sendNotification(const QString& summary, const QString& body);
 
+// Whether the session names its bus: by its address, or by the runtime
+// folder's socket. Asked for none, libdbus would start a bus of its own
+// (X11 autolaunch), and wait for it.
+bool sessionBusGiven();
+
 }  // namespace quorel
