@@ -7,6 +7,7 @@
 
 #include "platform/gio/exec_line.h"
 #include "platform/gio/gio_entry.h"
+#include "platform/gio/installed_entries.h"
 
 namespace quorel::gio {
 
@@ -60,15 +61,9 @@ bool fits(const DesktopApplication& app, const RoleRule& rule) {
 // name and an Exec that reads.
 std::vector<EntryFacts> shownEntries() {
     std::vector<EntryFacts> entries;
-    GList* all = g_app_info_get_all();
-    for (GList* item = all; item != nullptr; item = item->next) {
-        auto* info = static_cast<GAppInfo*>(item->data);
-        if (G_IS_DESKTOP_APP_INFO(info))
-            if (std::optional<EntryFacts> facts = readEntry(G_DESKTOP_APP_INFO(info));
-                facts && facts->application.shown && commandLineFromExec(facts->exec))
-                entries.push_back(std::move(*facts));
-    }
-    g_list_free_full(all, g_object_unref);
+    for (InstalledEntry& entry : readInstalledEntries().entries)
+        if (entry.facts.application.shown && commandLineFromExec(entry.facts.exec))
+            entries.push_back(std::move(entry.facts));
     return entries;
 }
 
@@ -121,6 +116,10 @@ std::vector<std::string> terminalWordsFrom(const std::vector<EntryFacts>& entrie
 }  // namespace
 
 std::vector<std::string> terminalWords() { return terminalWordsFrom(shownEntries()); }
+
+std::vector<std::string> terminalWordsAmong(const std::vector<EntryFacts>& shown) {
+    return terminalWordsFrom(shown);
+}
 
 RoleCommands findRoleCommands() {
     const std::vector<EntryFacts> entries = shownEntries();
