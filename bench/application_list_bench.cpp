@@ -54,7 +54,7 @@ struct GeneratedDesktop {
         root = ::mkdtemp(pattern);
         const std::string apps = root + "/data/applications";
         std::filesystem::create_directories(apps);
-        for (int i = 0, n = applications(); i < n; ++i) {
+        for (int i = 0, count = applications(); i < count; ++i) {
             const std::string n = std::to_string(i);
             std::ofstream(apps + "/app" + n + ".desktop")
                 << "[Desktop Entry]\nType=Application\nName=Application " << n << " "
