@@ -205,16 +205,23 @@ private:
     // Makes `held`, which the file now holds, the loaded menu, and shows it
     // where the shown rows differ from it.
     void ShowSavedRows(MenuLists held, const MenuLists& shown);
+    // Whether the lists show menu FMenuNo as the menu file holds it now: the
+    // file is the one they were filled from, unchanged since (its device,
+    // inode, size and times, read long enough after its last change), and
+    // the rows are those loaded.
+    bool ListsShowTheFile() const;
 
     // --- fields ---
-    std::string FWinDir;   // the Windows directory, where QUOREL.INI and WIN.INI lie
-    std::string FCommand;  // the command to run once the slide-out ends; empty: none
-    int FSpeed = 0;        // pixels per motion step, from [OPTIONS] Speed
-    int FDragFrom = -1;    // the row a Shift+drag picked up; -1: no drag
-    int FDropAt = -1;      // where the last drag put its entry (-1: at the end)
-    int FMenuNo = 0;       // the menu shown, 1 to 3 ([MENU1] to [MENU3]); set by Drop
-    bool FBusy = false;    // the list's key handler runs (its dialogs may take the focus)
-    MenuLists loaded_;     // the menu as loaded or last saved: what a save merges against
+    std::string FWinDir;       // the Windows directory, where QUOREL.INI and WIN.INI lie
+    std::string FCommand;      // the command to run once the slide-out ends; empty: none
+    int FSpeed = 0;            // pixels per motion step, from [OPTIONS] Speed
+    int FDragFrom = -1;        // the row a Shift+drag picked up; -1: no drag
+    int FDropAt = -1;          // where the last drag put its entry (-1: at the end)
+    int FMenuNo = 0;           // the menu shown, 1 to 3 ([MENU1] to [MENU3]); set by Drop
+    bool FBusy = false;        // the list's key handler runs (its dialogs may take the focus)
+    MenuLists loaded_;         // the menu as loaded or last saved: what a save merges against
+    FileSnapshot filledFrom_;  // the stamp of the file the lists were last filled from
+    int filledMenuNo_ = 0;     // and the menu they were filled with
 
     Platform& platform_;
     WindowSystem& windows_;
