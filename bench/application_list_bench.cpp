@@ -17,6 +17,7 @@
 // missing); the desktop's own applications are not read.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <QAbstractItemView>
@@ -77,10 +78,13 @@ const GeneratedDesktop generated;
 
 // The program's read once it has started, on its worker: the entries and
 // GIO's search index.
+// Its heap, GIO's included, is the counter "heap_MB".
 void BM_ReadKeptIndex(benchmark::State& state) {
     std::size_t size = 0;
+    const std::size_t heapBefore = ::mallinfo2().uordblks;
     for (auto _ : state) size = gio::refreshInstalledApplications();
     state.counters["applications"] = static_cast<double>(size);
+    state.counters["heap_MB"] = static_cast<double>(::mallinfo2().uordblks - heapBefore) / 1e6;
 }
 BENCHMARK(BM_ReadKeptIndex)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -92,9 +96,14 @@ void BM_FirstKeyOfTheRun(benchmark::State& state) {
 BENCHMARK(BM_FirstKeyOfTheRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The first key of a later dialog: the kept index, its folders looked at.
+// The counter "index_MB" is the heap the program's own index holds between
+// dialogs (GIO's caches are there before and after).
 void BM_LaterDialogKey(benchmark::State& state) {
     gio::refreshInstalledApplications();
     gio::searchInstalledApplications("editor");
+    const std::size_t heapBefore = ::mallinfo2().uordblks;
+    const auto another = gio::readApplicationIndex();
+    state.counters["index_MB"] = static_cast<double>(::mallinfo2().uordblks - heapBefore) / 1e6;
     for (auto _ : state) benchmark::DoNotOptimize(gio::searchInstalledApplications("viewer"));
 }
 BENCHMARK(BM_LaterDialogKey)->Unit(benchmark::kMillisecond);

@@ -85,7 +85,7 @@ started+=($!)
 # Its lockfile comes before it listens for jgmenu_run's signal (which ends a
 # jgmenu still starting); its hidden window comes after.
 poll 20 test -e "$jhome/.jgmenu-lockfile" || { echo "jgmenu did not start" >&2; exit 1; }
-poll 20 xdotool search --class '^jgmenu$' || { echo "jgmenu made no window" >&2; exit 1; }
+poll 60 xdotool search --class '^jgmenu$' || { echo "jgmenu made no window" >&2; exit 1; }
 jgmenu_pid=${started[-1]}
 if [ -z "${QUOREL_BENCH_PID_NAMESPACE-}" ]; then
   echo "hotkey.sh: no PID namespace here; jgmenu_run signals the resident jgmenu alone" >&2
