@@ -85,8 +85,17 @@ started+=($!)
 # Its lockfile comes before it listens for jgmenu_run's signal (which ends a
 # jgmenu still starting); its hidden window comes after.
 poll 20 test -e "$jhome/.jgmenu-lockfile" || { echo "jgmenu did not start" >&2; exit 1; }
-poll 60 xdotool search --class '^jgmenu$' || { echo "jgmenu made no window" >&2; exit 1; }
 jgmenu_pid=${started[-1]}
+names=(quorel jgmenu floor)
+reference=jgmenu
+if ! poll 60 xdotool search --class '^jgmenu$'; then
+  # jgmenu 4.4 makes no window within minutes from 100,000 lines here.
+  [ "$rows" -gt 2 ] || { echo "jgmenu made no window" >&2; exit 1; }
+  echo "jgmenu made no window within 60 s from $rows lines: left out, the ratios are to the floor"
+  kill -TERM -- "-$jgmenu_pid" 2>/dev/null || true
+  names=(quorel floor)
+  reference=floor
+fi
 if [ -z "${QUOREL_BENCH_PID_NAMESPACE-}" ]; then
   echo "hotkey.sh: no PID namespace here; jgmenu_run signals the resident jgmenu alone" >&2
   mkdir -p "$work/jgmenu-bin"
@@ -115,7 +124,6 @@ run_jgmenu() { HOME=$jhome PATH=$jgmenu_path "$timer" jgmenu_run; }
 close_jgmenu() { xdotool key Escape; poll 5 hidden '^jgmenu$'; }
 run_floor() { "$timer" "$floor_client" "$work/floor.socket"; }
 close_floor() { poll 5 hidden '^floor$'; }
-names=(quorel jgmenu floor)
 # rofi and dmenu show other menus than these: with --rows they sit out.
 if [ "$rows" -eq 2 ] && command -v rofi >/dev/null; then
   run_rofi() { HOME=$work/rofi-home "$timer" rofi -show run; }
@@ -134,7 +142,8 @@ for name in "${names[@]}"; do
   "run_$name" >/dev/null || { echo "warm-up: $name mapped no window" >&2; exit 1; }
   "close_$name" || { echo "warm-up: $name did not close" >&2; exit 1; }
 done
-kill -0 "$jgmenu_pid" 2>/dev/null || { echo "the resident jgmenu has ended" >&2; exit 1; }
+[ "$reference" != jgmenu ] || kill -0 "$jgmenu_pid" 2>/dev/null ||
+  { echo "the resident jgmenu has ended" >&2; exit 1; }
 
 for round in $(seq "$rounds"); do
   for name in "${names[@]}"; do
@@ -143,13 +152,14 @@ for round in $(seq "$rounds"); do
   done
 done
 # jgmenu_run starts a jgmenu of its own when the resident one is gone.
-kill -0 "$jgmenu_pid" 2>/dev/null || { echo "the resident jgmenu ended during the rounds" >&2; exit 1; }
+[ "$reference" != jgmenu ] || kill -0 "$jgmenu_pid" 2>/dev/null ||
+  { echo "the resident jgmenu ended during the rounds" >&2; exit 1; }
 
 # --- report -----------------------------------------------------------------
 declare -A middle
 for name in "${names[@]}"; do middle[$name]=$(median "$work/$name.ms"); done
 echo "exec to menu mapped, menus of $rows rows, $rounds interleaved rounds on $DISPLAY (Xvfb 1024x768, openbox; load $(cut -d' ' -f1-3 /proc/loadavg))"
-printf '%-40s %10s %15s\n' "" "median ms" "to jgmenu_run"
+printf '%-40s %10s %15s\n' "" "median ms" "to $([ "$reference" = jgmenu ] && echo jgmenu_run || echo floor)"
 label() {
   case $1 in
     quorel) echo "quorel --menu 1 (resident Quorel)" ;;
@@ -161,7 +171,7 @@ label() {
 }
 for name in "${names[@]}"; do
   printf '%-40s %10.1f %15.3f\n' "$(label "$name")" "${middle[$name]}" \
-    "$(awk -v a="${middle[$name]}" -v b="${middle[jgmenu]}" 'BEGIN { print a / b }')"
+    "$(awk -v a="${middle[$name]}" -v b="${middle[$reference]}" 'BEGIN { print a / b }')"
 done
 for name in rofi dmenu; do
   [ "$rows" -ne 2 ] || [[ " ${names[*]} " == *" $name "* ]] || echo "$name: not installed (apt-get install rofi suckless-tools)"
