@@ -13,8 +13,9 @@ ApplicationIndex::ApplicationIndex() {
     InstalledEntries installed = readInstalledEntries();
     folders_ = std::move(installed.folders);
     std::vector<EntryFacts> shown;
-    for (InstalledEntry& entry : installed.entries)
-        if (entry.facts.application.shown) shown.push_back(entry.facts);
+    for (const InstalledEntry& entry : installed.entries)
+        if (entry.facts.application.shown && commandLineFromExec(entry.facts.exec))
+            shown.push_back(entry.facts);
     std::map<std::string, std::string> idOfFile;  // the shortest id of each file
     std::optional<std::vector<std::string>> terminal;
     for (InstalledEntry& entry : installed.entries) {

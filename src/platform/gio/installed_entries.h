@@ -44,7 +44,8 @@ struct InstalledEntries {
 InstalledEntries readInstalledEntries();
 
 // The words that run a program in the desktop's terminal, chosen among
-// these entries, those the menus show (desktop_role_lookup.h, terminalWords).
+// these entries, those the menus show whose Exec reads (desktop_role_lookup.h,
+// terminalWords).
 std::vector<std::string> terminalWordsAmong(const std::vector<EntryFacts>& shown);
 
 // Whether every folder still says what it said when it was read.
