@@ -26,14 +26,14 @@ trap 'rm -rf "$work"' EXIT
 
 sizes=(2000 20000)
 kept='^(BM_ReadKeptIndex|BM_FirstKeyOfTheRun|BM_LaterDialogKey)'
-# The real time of each benchmark in a CSV report, in milliseconds, by name.
-times() { awk -F, '/^"BM_/ { gsub(/"/, "", $1); sub(/\/.*/, "", $1); print $1, $3 }'; }
+# The real time of each benchmark in the console report (milliseconds), by name.
+times() { awk '/^BM_/ { name = $1; sub(/\/.*/, "", name); print name, $2 }'; }
 for round in $(seq "$rounds"); do
   for n in "${sizes[@]}"; do
-    QUOREL_BENCH_APPLICATIONS=$n "$bench" --benchmark_filter="$kept" --benchmark_format=csv \
+    QUOREL_BENCH_APPLICATIONS=$n "$bench" --benchmark_filter="$kept" --benchmark_color=false \
       2>/dev/null | times >>"$work/kept-$n"
     QUOREL_BENCH_APPLICATIONS=$n "$bench" --benchmark_filter='^BM_FirstKeyOnWorker' \
-      --benchmark_format=csv 2>/dev/null | times >>"$work/kept-$n"
+      --benchmark_color=false 2>/dev/null | times >>"$work/kept-$n"
   done
 done
 
