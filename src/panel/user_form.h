@@ -212,16 +212,18 @@ private:
     bool ListsShowTheFile() const;
 
     // --- fields ---
-    std::string FWinDir;       // the Windows directory, where QUOREL.INI and WIN.INI lie
-    std::string FCommand;      // the command to run once the slide-out ends; empty: none
-    int FSpeed = 0;            // pixels per motion step, from [OPTIONS] Speed
-    int FDragFrom = -1;        // the row a Shift+drag picked up; -1: no drag
-    int FDropAt = -1;          // where the last drag put its entry (-1: at the end)
-    int FMenuNo = 0;           // the menu shown, 1 to 3 ([MENU1] to [MENU3]); set by Drop
-    bool FBusy = false;        // the list's key handler runs (its dialogs may take the focus)
-    MenuLists loaded_;         // the menu as loaded or last saved: what a save merges against
-    FileSnapshot filledFrom_;  // the stamp of the file the lists were last filled from
-    int filledMenuNo_ = 0;     // and the menu they were filled with
+    std::string FWinDir;   // the Windows directory, where QUOREL.INI and WIN.INI lie
+    std::string FCommand;  // the command to run once the slide-out ends; empty: none
+    int FSpeed = 0;        // pixels per motion step, from [OPTIONS] Speed
+    int FDragFrom = -1;    // the row a Shift+drag picked up; -1: no drag
+    int FDropAt = -1;      // where the last drag put its entry (-1: at the end)
+    int FMenuNo = 0;       // the menu shown, 1 to 3 ([MENU1] to [MENU3]); set by Drop
+    bool FBusy = false;    // the list's key handler runs (its dialogs may take the focus)
+    MenuLists loaded_;     // the menu as loaded or last saved: what a save merges against
+
+    // The stamp of the menu file the lists were last filled from, and the menu.
+    FileSnapshot filledFrom_;
+    int filledMenuNo_ = 0;
 
     Platform& platform_;
     WindowSystem& windows_;
