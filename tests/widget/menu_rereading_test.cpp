@@ -82,43 +82,41 @@ Lines rowsOf(const std::string& bytes, int menuNo) {
     return loadMenu(IniFile(other.path(), "QUOREL.INI"), menuNo).texts;
 }
 
+void leaveAsItIs(const std::string&) {}
+
+void rewriteInPlaceKeepingTheTime(const std::string& path) {
+    const timespec modified = modifiedOf(path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, kAfter.data(), kAfter.size(), 0), static_cast<ssize_t>(kAfter.size()));
+    ::close(fd);
+    setModified(path, modified);
+}
+
+void replaceByARenameKeepingTheTime(const std::string& path) {
+    const timespec modified = modifiedOf(path);
+    writeFile(path + ".new", kAfter);
+    setModified(path + ".new", modified);
+    ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+}
+
+void deleteIt(const std::string& path) { ASSERT_EQ(::unlink(path.c_str()), 0); }
+
+Lines menu1Before(const std::string&) { return {"Alpha", "Beta"}; }
+Lines menu2Before(const std::string&) { return {"Gamma"}; }
+Lines menu1After(const std::string&) { return {"Delta", "Zeta"}; }
+Lines menu1AsWritten(const std::string& path) { return rowsOf(readFile(path), 1); }
+
 INSTANTIATE_TEST_SUITE_P(
     Changes, MenuRereading,
-    ::testing::Values(RereadCase{"unchanged", [](const std::string&) {}, 1,
-                                 [](const std::string&) {
-                                     return Lines{"Alpha", "Beta"};
-                                 }},
-                      RereadCase{"unchanged, another menu", [](const std::string&) {}, 2,
-                                 [](const std::string&) { return Lines{"Gamma"}; }},
+    ::testing::Values(RereadCase{"unchanged", &leaveAsItIs, 1, &menu1Before},
+                      RereadCase{"unchanged, another menu", &leaveAsItIs, 2, &menu2Before},
                       RereadCase{"rewritten in place, the same size and modification time",
-                                 [](const std::string& path) {
-                                     const timespec modified = modifiedOf(path);
-                                     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-                                     ASSERT_GE(fd, 0);
-                                     ASSERT_EQ(::pwrite(fd, kAfter.data(), kAfter.size(), 0),
-                                               static_cast<ssize_t>(kAfter.size()));
-                                     ::close(fd);
-                                     setModified(path, modified);
-                                 },
-                                 1,
-                                 [](const std::string&) {
-                                     return Lines{"Delta", "Zeta"};
-                                 }},
+                                 &rewriteInPlaceKeepingTheTime, 1, &menu1After},
                       RereadCase{"replaced by a rename, the same size and modification time",
-                                 [](const std::string& path) {
-                                     const timespec modified = modifiedOf(path);
-                                     writeFile(path + ".new", kAfter);
-                                     setModified(path + ".new", modified);
-                                     ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
-                                 },
-                                 1,
-                                 [](const std::string&) {
-                                     return Lines{"Delta", "Zeta"};
-                                 }},
-                      RereadCase{
-                          "deleted: the first menus are written and shown",
-                          [](const std::string& path) { ASSERT_EQ(::unlink(path.c_str()), 0); }, 1,
-                          [](const std::string& path) { return rowsOf(readFile(path), 1); }}),
+                                 &replaceByARenameKeepingTheTime, 1, &menu1After},
+                      RereadCase{"deleted: the first menus are written and shown", &deleteIt, 1,
+                                 &menu1AsWritten}),
     [](const auto& row) { return test::paramName(row.param.rule); });
 
 TEST_F(MenuRereading, AnEditSavedByThePanelAndThenAnotherWritersChangeBothShow) {
