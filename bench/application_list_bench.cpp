@@ -1,15 +1,23 @@
-// The list under "Command:" on a desktop of 2,000 installed applications.
-// The field must never wait for more than a frame (16 ms at 60 Hz): the
-// search runs on a worker thread (BM_FirstKeyOnWorker reads every entry,
-// BM_SearchOnWorker is each later key), and what the dialog's thread does
-// with an answer is to put it into the list and draw the rows shown
-// (BM_ListTakesAnAnswer).
+// The list under "Command:" on a desktop of 2,000 installed applications
+// ($QUOREL_BENCH_APPLICATIONS sets another number; bench/commands.sh runs
+// 2,000 and 20,000). The field must never wait for more than a frame (16 ms
+// at 60 Hz): the search runs on a worker thread, and what the dialog's
+// thread does with an answer is to put it into the list and draw the rows
+// shown (BM_ListTakesAnAnswer).
+//
+// On the worker: BM_ReadKeptIndex is the program's read of the entries once
+// it has started (GIO's search index built with it), BM_FirstKeyOfTheRun
+// the first search after it, BM_LaterDialogKey a key of any later dialog,
+// BM_FirstKeyOnWorker a dialog that reads every entry itself. GLib keeps
+// its search index for the run, so each first is one iteration, and
+// bench/commands.sh runs them in fresh processes.
 //
 // The entries are generated into a folder of their own at the start (their
 // program one that is there, as GIO offers no entry whose program is
 // missing); the desktop's own applications are not read.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <QAbstractItemView>
@@ -18,6 +26,7 @@
 #include <QLineEdit>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -31,19 +40,22 @@ namespace {
 
 using namespace quorel;
 
-constexpr int kApplications = 2000;
+int applications() {
+    const char* given = std::getenv("QUOREL_BENCH_APPLICATIONS");
+    return given != nullptr && std::atoi(given) > 0 ? std::atoi(given) : 2000;
+}
 
 const char* const kWords[] = {"Editor",   "Viewer",  "Player", "Manager", "Monitor",
                               "Terminal", "Browser", "Studio", "Tool",    "Writer"};
 
-// 2,000 desktop entries, set up before GLib first reads its folders.
+// The desktop entries, set up before GLib first reads its folders.
 struct GeneratedDesktop {
     GeneratedDesktop() {
         char pattern[] = "/tmp/quorel-bench-apps-XXXXXX";
         root = ::mkdtemp(pattern);
         const std::string apps = root + "/data/applications";
         std::filesystem::create_directories(apps);
-        for (int i = 0; i < kApplications; ++i) {
+        for (int i = 0, count = applications(); i < count; ++i) {
             const std::string n = std::to_string(i);
             std::ofstream(apps + "/app" + n + ".desktop")
                 << "[Desktop Entry]\nType=Application\nName=Application " << n << " "
@@ -64,9 +76,41 @@ struct GeneratedDesktop {
 };
 const GeneratedDesktop generated;
 
-// The first key of a dialog, on the worker: every entry read into the index
-// of the applications that can be offered, then the first search, for which
-// GIO reads and indexes every entry once per run.
+// The program's read once it has started, on its worker: the entries and
+// GIO's search index.
+// Its heap, GIO's included, is the counter "heap_MB".
+void BM_ReadKeptIndex(benchmark::State& state) {
+    std::size_t size = 0;
+    const std::size_t heapBefore = ::mallinfo2().uordblks;
+    for (auto _ : state) size = gio::refreshInstalledApplications();
+    state.counters["applications"] = static_cast<double>(size);
+    state.counters["heap_MB"] = static_cast<double>(::mallinfo2().uordblks - heapBefore) / 1e6;
+}
+BENCHMARK(BM_ReadKeptIndex)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The first key of the run's first dialog, after that read.
+void BM_FirstKeyOfTheRun(benchmark::State& state) {
+    gio::refreshInstalledApplications();
+    for (auto _ : state) benchmark::DoNotOptimize(gio::searchInstalledApplications("editor"));
+}
+BENCHMARK(BM_FirstKeyOfTheRun)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The first key of a later dialog: the kept index, its folders looked at.
+// The counter "index_MB" is the heap the program's own index holds between
+// dialogs (GIO's caches are there before and after).
+void BM_LaterDialogKey(benchmark::State& state) {
+    gio::refreshInstalledApplications();
+    gio::searchInstalledApplications("editor");
+    const std::size_t heapBefore = ::mallinfo2().uordblks;
+    const auto another = gio::readApplicationIndex();
+    state.counters["index_MB"] = static_cast<double>(::mallinfo2().uordblks - heapBefore) / 1e6;
+    for (auto _ : state) benchmark::DoNotOptimize(gio::searchInstalledApplications("viewer"));
+}
+BENCHMARK(BM_LaterDialogKey)->Unit(benchmark::kMillisecond);
+
+// A dialog that reads every entry itself into the index of the applications
+// that can be offered, then searches; once per run, GIO's search index
+// is built with it.
 void BM_FirstKeyOnWorker(benchmark::State& state) {
     for (auto _ : state) {
         const auto index = gio::readApplicationIndex();

@@ -11,17 +11,41 @@
 # resident program of a few lines, which maps a window made beforehand
 # (bench/hotkey/floor_*.cpp).
 #
-# Usage: bench/hotkey.sh [--rounds N] [BUILD_DIRECTORY]
+# With --rows N both menus have N rows (bench/menus.sh: 10,000 and 100,000),
+# Quorel's menu file last changed an hour before, as a menu file usually is.
+#
+# jgmenu_run signals every process named jgmenu that it may signal; the
+# script runs in a PID namespace of its own (unshare), where that is the
+# resident jgmenu alone. Where no namespace can be made, jgmenu_run is given
+# a killall that signals the resident one alone.
+#
+# Usage: bench/hotkey.sh [--rounds N] [--rows N] [BUILD_DIRECTORY]
 #   BUILD_DIRECTORY  where quorel and bench/time-to-map, floor-client and
 #                    floor-server are (default build)
 #   --rounds         rounds (default 15, at least 8)
+#   --rows           rows of each menu (default 2)
 # rofi and dmenu: apt-get install rofi suckless-tools (scripts/setup-debian
 # installs them); jgmenu comes with the test tools.
 set -euo pipefail
 set -m  # every background job in a process group of its own, stopped as a group
 
+if [ -z "${QUOREL_BENCH_PID_NAMESPACE-}" ] &&
+  unshare --pid --fork --mount-proc --map-root-user true 2>/dev/null; then
+  QUOREL_BENCH_PID_NAMESPACE=1 exec unshare --pid --fork --mount-proc --map-root-user "$0" "$@"
+fi
+
+rows=2
+arguments=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --rows) rows=$2; shift 2 ;;
+    *) arguments+=("$1"); shift ;;
+  esac
+done
+set -- "${arguments[@]}"
 source "$(dirname "$0")/common.sh"
 read_arguments 15 "$@"
+[[ $rows =~ ^[1-9][0-9]*$ ]] || { echo "hotkey.sh: --rows takes a number" >&2; exit 2; }
 [ "$rounds" -ge 8 ] || { echo "hotkey.sh: at least 8 rounds" >&2; exit 2; }
 quorel=$build/quorel
 timer=$build/bench/time-to-map
@@ -40,8 +64,11 @@ hidden() { ! visible "$1"; }
 home=$work/quorel-home
 mkdir -p "$home/.config/quorel" "$work/run"
 chmod 700 "$home/.config/quorel" "$work/run"
-printf '[OPTIONS]\r\nAbout=0\r\nAutoLoad=0\r\nSpeed=50\r\n\r\n[MENU1]\r\nTerminal=x-terminal-emulator\r\nFiles=xdg-open .\r\n' \
-  >"$home/.config/quorel/QUOREL.INI"
+{
+  printf '[OPTIONS]\r\nAbout=0\r\nAutoLoad=0\r\nSpeed=50\r\n\r\n[MENU1]\r\nTerminal=x-terminal-emulator\r\nFiles=xdg-open .\r\n'
+  awk -v n="$rows" 'BEGIN { for (i = 3; i <= n; i++) printf "Program %d=program%d --flag\r\n", i, i }'
+} >"$home/.config/quorel/QUOREL.INI"
+touch -d '1 hour ago' "$home/.config/quorel/QUOREL.INI"
 in_quorel_home() { HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$work/run "$@"; }
 in_quorel_home "$quorel" >"$work/quorel.log" 2>&1 &
 started+=($!)
@@ -49,32 +76,61 @@ poll 20 visible '^Quorel$' || { echo "Quorel showed no strip" >&2; cat "$work/qu
 
 jhome=$work/jgmenu-home
 mkdir -p "$jhome"
-printf 'Terminal,x-terminal-emulator\nFiles,xdg-open .\n' >"$jhome/menu.csv"
+{
+  printf 'Terminal,x-terminal-emulator\nFiles,xdg-open .\n'
+  awk -v n="$rows" 'BEGIN { for (i = 3; i <= n; i++) printf "Program %d,program%d --flag\n", i, i }'
+} >"$jhome/menu.csv"
 HOME=$jhome jgmenu --hide-on-startup --csv-file="$jhome/menu.csv" >"$work/jgmenu.log" 2>&1 &
 started+=($!)
 # Its lockfile comes before it listens for jgmenu_run's signal (which ends a
 # jgmenu still starting); its hidden window comes after.
 poll 20 test -e "$jhome/.jgmenu-lockfile" || { echo "jgmenu did not start" >&2; exit 1; }
-poll 20 xdotool search --class '^jgmenu$' || { echo "jgmenu made no window" >&2; exit 1; }
 jgmenu_pid=${started[-1]}
+names=(quorel jgmenu floor)
+reference=jgmenu
+if ! poll 60 xdotool search --class '^jgmenu$'; then
+  # jgmenu 4.4 makes no window within minutes from 100,000 lines here.
+  [ "$rows" -gt 2 ] || { echo "jgmenu made no window" >&2; exit 1; }
+  echo "jgmenu made no window within 60 s from $rows lines: left out, the ratios are to the floor"
+  kill -TERM -- "-$jgmenu_pid" 2>/dev/null || true
+  names=(quorel floor)
+  reference=floor
+fi
+if [ -z "${QUOREL_BENCH_PID_NAMESPACE-}" ]; then
+  echo "hotkey.sh: no PID namespace here; jgmenu_run signals the resident jgmenu alone" >&2
+  mkdir -p "$work/jgmenu-bin"
+  printf '#!/bin/sh\nexec kill -USR1 %s\n' "$jgmenu_pid" >"$work/jgmenu-bin/killall"
+  chmod +x "$work/jgmenu-bin/killall"
+  jgmenu_path=$work/jgmenu-bin:$PATH
+else
+  jgmenu_path=$PATH
+fi
 
 "$floor_server" "$work/floor.socket" >"$work/floor.log" 2>&1 &
 started+=($!)
 poll 20 test -S "$work/floor.socket" || { echo "the floor's server did not listen" >&2; exit 1; }
 
 run_quorel() { in_quorel_home "$timer" "$quorel" --menu 1; }
-close_quorel() { xdotool key Escape; poll 5 hidden '^Quorel menu$'; }
-run_jgmenu() { HOME=$jhome "$timer" jgmenu_run; }
+# A big menu may map before it has taken the keyboard: Esc until it goes.
+close_quorel() {
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    xdotool key Escape
+    poll 2 hidden '^Quorel menu$' && return
+  done
+  return 1
+}
+run_jgmenu() { HOME=$jhome PATH=$jgmenu_path "$timer" jgmenu_run; }
 close_jgmenu() { xdotool key Escape; poll 5 hidden '^jgmenu$'; }
 run_floor() { "$timer" "$floor_client" "$work/floor.socket"; }
 close_floor() { poll 5 hidden '^floor$'; }
-names=(quorel jgmenu floor)
-if command -v rofi >/dev/null; then
+# rofi and dmenu show other menus than these: with --rows they sit out.
+if [ "$rows" -eq 2 ] && command -v rofi >/dev/null; then
   run_rofi() { HOME=$work/rofi-home "$timer" rofi -show run; }
   close_rofi() { poll 5 hidden '^rofi'; }
   names+=(rofi)
 fi
-if command -v dmenu >/dev/null; then
+if [ "$rows" -eq 2 ] && command -v dmenu >/dev/null; then
   run_dmenu() { HOME=$work/dmenu-home "$timer" dmenu </dev/null; }
   close_dmenu() { poll 5 hidden '^dmenu$'; }
   names+=(dmenu)
@@ -86,7 +142,8 @@ for name in "${names[@]}"; do
   "run_$name" >/dev/null || { echo "warm-up: $name mapped no window" >&2; exit 1; }
   "close_$name" || { echo "warm-up: $name did not close" >&2; exit 1; }
 done
-kill -0 "$jgmenu_pid" 2>/dev/null || { echo "the resident jgmenu has ended" >&2; exit 1; }
+[ "$reference" != jgmenu ] || kill -0 "$jgmenu_pid" 2>/dev/null ||
+  { echo "the resident jgmenu has ended" >&2; exit 1; }
 
 for round in $(seq "$rounds"); do
   for name in "${names[@]}"; do
@@ -95,13 +152,14 @@ for round in $(seq "$rounds"); do
   done
 done
 # jgmenu_run starts a jgmenu of its own when the resident one is gone.
-kill -0 "$jgmenu_pid" 2>/dev/null || { echo "the resident jgmenu ended during the rounds" >&2; exit 1; }
+[ "$reference" != jgmenu ] || kill -0 "$jgmenu_pid" 2>/dev/null ||
+  { echo "the resident jgmenu ended during the rounds" >&2; exit 1; }
 
 # --- report -----------------------------------------------------------------
 declare -A middle
 for name in "${names[@]}"; do middle[$name]=$(median "$work/$name.ms"); done
-echo "exec to menu mapped, $rounds interleaved rounds on $DISPLAY (Xvfb 1024x768, openbox)"
-printf '%-40s %10s %15s\n' "" "median ms" "to jgmenu_run"
+echo "exec to menu mapped, menus of $rows rows, $rounds interleaved rounds on $DISPLAY (Xvfb 1024x768, openbox; load $(cut -d' ' -f1-3 /proc/loadavg))"
+printf '%-40s %10s %15s\n' "" "median ms" "to $([ "$reference" = jgmenu ] && echo jgmenu_run || echo floor)"
 label() {
   case $1 in
     quorel) echo "quorel --menu 1 (resident Quorel)" ;;
@@ -113,9 +171,9 @@ label() {
 }
 for name in "${names[@]}"; do
   printf '%-40s %10.1f %15.3f\n' "$(label "$name")" "${middle[$name]}" \
-    "$(awk -v a="${middle[$name]}" -v b="${middle[jgmenu]}" 'BEGIN { print a / b }')"
+    "$(awk -v a="${middle[$name]}" -v b="${middle[$reference]}" 'BEGIN { print a / b }')"
 done
 for name in rofi dmenu; do
-  [[ " ${names[*]} " == *" $name "* ]] || echo "$name: not installed (apt-get install rofi suckless-tools)"
+  [ "$rows" -ne 2 ] || [[ " ${names[*]} " == *" $name "* ]] || echo "$name: not installed (apt-get install rofi suckless-tools)"
 done
 echo "program: $quorel"

@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
         if (::read(client, request, sizeof request) > 0) {
             xcb_map_window(x, window);
             xcb_flush(x);
-            (void)!::write(client, "ok\n", 3);
+            // A client the timer ended before it read the answer is no
+            // reason to end: no SIGPIPE.
+            (void)!::send(client, "ok\n", 3, MSG_NOSIGNAL);
         }
         ::close(client);
         ::usleep(50000);

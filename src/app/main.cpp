@@ -21,6 +21,7 @@
 #include "platform/linux/launch_environment.h"
 #include "platform/linux/program_path.h"
 #include "platform/qt/end_signal_watch.h"
+#include "platform/qt/installed_applications.h"
 #include "platform/qt/linux_platform.h"
 
 int main(int argc, char** argv) {
@@ -69,7 +70,10 @@ int main(int argc, char** argv) {
 
     const std::unique_ptr<WindowSystem> windows = makeWindowSystem(*display.platform);
     LinuxPlatform platform(*windows);
-    const ProgramForms forms(platform, *windows);
+    ProgramForms forms(platform, *windows);
+    // The "Command:" list's applications are read while the program rests,
+    // not at the first key.
+    forms.whenStarted([] { InstalledApplications::instance().preload(); });
     // The channel's requests reach the forms; until the panel exists they are
     // answered as busy.
     const InstanceServer server(std::move(claim.socket), instanceRequests(platform, *windows));

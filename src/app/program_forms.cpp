@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <utility>
+
 #include "panel/user_form.h"
 #include "platform/exception_guard.h"
 #include "platform/qt/desktop_look.h"
@@ -102,6 +104,10 @@ void ProgramForms::completeStart() {
     // The start-up step reaches the other two forms.
     if (!formsCreated()) return;
     timerStarted_ = true;
+    // After the strip's own handler of the tick: the deferred step is done.
+    connect(mainForm_->Timer1, &QTimer::timeout, this, [this] {
+        if (whenStarted_) QTimer::singleShot(0, this, std::exchange(whenStarted_, {}));
+    });
     mainForm_->Timer1->start();
 }
 

@@ -43,6 +43,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QEvent;
@@ -69,6 +70,9 @@ public:
     bool formsCreated() const { return userForm_ != nullptr; }
     // Step 4 is done: the deferred start-up step has run.
     bool started() const;
+    // Called once the start's steps are done and its event loop is idle,
+    // for work that is to wait until the program is on the screen.
+    void whenStarted(std::function<void()> then) { whenStarted_ = std::move(then); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,6 +93,7 @@ private:
     QTimer* startBound_ = nullptr;  // step 2 at the latest, when the strip never paints
     bool completing_ = false;
     bool timerStarted_ = false;
+    std::function<void()> whenStarted_;
 };
 
 }  // namespace quorel

@@ -71,6 +71,8 @@ IniFile::~IniFile() = default;
 
 const std::string& IniFile::fileName() const { return state_->bareName; }
 
+const FileSnapshot& IniFile::reading() const { return state_->snapshot; }
+
 std::string IniFile::readString(const std::string& section, const std::string& key,
                                 const std::string& defaultValue) const {
     const auto v = state_->doc->value(section, key);

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "menufile/file_snapshot.h"
+
 namespace quorel {
 
 // One key line of a section, as the file spells it (value already trimmed and unquoted).
@@ -40,6 +42,10 @@ public:
     IniFile& operator=(const IniFile&) = delete;
 
     const std::string& fileName() const;  // the bare name, as in messages
+    // What the file's inode said when it was read, and when (its bytes are
+    // not kept here): a reader that keeps what it read can tell later
+    // whether the file may have changed since (mayHaveChanged).
+    const FileSnapshot& reading() const;
 
     // --- reads ---
     std::string readString(const std::string& section, const std::string& key,

@@ -129,12 +129,19 @@ void TUserForm::FormCreate() {
 
 void TUserForm::FormShow() {
     CheckIniFile();
-    {
+    // A file unchanged since the lists were filled from it is not read and
+    // parsed again, nor are the lists rebuilt: what they show is what it holds.
+    if (!ListsShowTheFile()) {
+        filledMenuNo_ = 0;
         const IniFile ini(FWinDir, kMenuFileName);
         loaded_ = loadMenu(ini, FMenuNo);
         ListBox1->setRows(loaded_.texts);
         ListBox2->setRows(loaded_.commands);
         FSpeed = slideStep(ini.readInteger(kOptionsSection, kSpeedKey, kDefaultSpeed));
+        filledFrom_ = {};
+        filledFrom_.stamp = ini.reading().stamp;
+        filledFrom_.readAt = ini.reading().readAt;
+        filledMenuNo_ = FMenuNo;
     }
     ResizeToRows();
     ListBox1->scrollToTop();
@@ -150,6 +157,13 @@ void TUserForm::FormShow() {
         ListBox1->setItemIndex(0);
         Timer1Timer();
     }
+}
+
+bool TUserForm::ListsShowTheFile() const {
+    return filledMenuNo_ == FMenuNo && filledFrom_.stamp.regular &&
+           !mayHaveChanged(filledFrom_,
+                           FWinDir.empty() ? kMenuFileName : FWinDir + "/" + kMenuFileName) &&
+           ListBox1->rows() == loaded_.texts && ListBox2->rows() == loaded_.commands;
 }
 
 void TUserForm::Show() {

@@ -223,6 +223,11 @@ private:
     // Makes `held`, which the file now holds, the loaded menu, and shows it
     // where the shown rows differ from it.
     void ShowSavedRows(MenuLists held, const MenuLists& shown);
+    // Whether the lists show menu FMenuNo as the menu file holds it now: the
+    // file is the one they were filled from, unchanged since (its device,
+    // inode, size and times, read long enough after its last change), and
+    // the rows are those loaded.
+    bool ListsShowTheFile() const;
 
     // --- fields ---
     std::string FWinDir;   // the Windows directory, where QUOREL.INI and WIN.INI lie
@@ -233,6 +238,10 @@ private:
     int FMenuNo = 0;       // the menu shown, 1 to 3 ([MENU1] to [MENU3]); set by Drop
     bool FBusy = false;    // the list's key handler runs (its dialogs may take the focus)
     MenuLists loaded_;     // the menu as loaded or last saved: what a save merges against
+
+    // The stamp of the menu file the lists were last filled from, and the menu.
+    FileSnapshot filledFrom_;
+    int filledMenuNo_ = 0;
 
     Platform& platform_;
     WindowSystem& windows_;

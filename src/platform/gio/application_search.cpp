@@ -1,57 +1,48 @@
 #include "platform/gio/application_search.h"
 
-#include <stdlib.h>
-
 #include <optional>
 #include <set>
 
-#include "platform/gio/desktop_role_lookup.h"
 #include "platform/gio/exec_line.h"
 #include "platform/gio/gio_entry.h"
+#include "platform/gio/installed_entries.h"
 
 namespace quorel::gio {
 
-namespace {
-
-// The file itself, so that an entry reached twice (a folder linked into
-// another, a loop of links) counts once.
-std::string realPathOf(const char* file) {
-    const std::unique_ptr<char, decltype(&::free)> real(::realpath(file, nullptr), &::free);
-    return real ? std::string(real.get()) : std::string(file);
-}
-
-}  // namespace
-
 ApplicationIndex::ApplicationIndex() {
+    InstalledEntries installed = readInstalledEntries();
+    folders_ = std::move(installed.folders);
+    std::vector<EntryFacts> shown;
+    for (const InstalledEntry& entry : installed.entries)
+        if (entry.facts.application.shown && commandLineFromExec(entry.facts.exec))
+            shown.push_back(entry.facts);
     std::map<std::string, std::string> idOfFile;  // the shortest id of each file
     std::optional<std::vector<std::string>> terminal;
-    GList* all = g_app_info_get_all();
-    for (GList* item = all; item != nullptr; item = item->next) {
-        auto* info = static_cast<GAppInfo*>(item->data);
-        if (!G_IS_DESKTOP_APP_INFO(info)) continue;
-        std::optional<EntryFacts> facts = readEntry(G_DESKTOP_APP_INFO(info));
-        if (!facts || !facts->application.shown) continue;
+    for (InstalledEntry& entry : installed.entries) {
+        EntryFacts& facts = entry.facts;
+        if (!facts.application.shown) continue;
         std::vector<std::string> prefix;
-        if (facts->terminal) {
-            if (!terminal) terminal = terminalWords();
+        if (facts.terminal) {
+            if (!terminal) terminal = terminalWordsAmong(shown);
             if (terminal->empty()) continue;
             prefix = *terminal;
         }
-        std::optional<std::string> line = commandLineFromExec(facts->exec, prefix);
+        std::optional<std::string> line = commandLineFromExec(facts.exec, prefix);
         if (!line) continue;
-        const std::string file =
-            realPathOf(g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info)));
-        const std::string& id = facts->application.id;
-        if (const auto seen = idOfFile.find(file); seen != idOfFile.end()) {
+        const std::string& id = facts.application.id;
+        if (const auto seen = idOfFile.find(entry.file); seen != idOfFile.end()) {
             if (seen->second.size() <= id.size()) continue;
             byId_.erase(seen->second);
         }
-        idOfFile[file] = id;
-        facts->application.commandLine = std::move(*line);
-        byId_[id] = std::move(facts->application);
+        idOfFile[entry.file] = id;
+        facts.application.commandLine = std::move(*line);
+        byId_[id] = std::move(facts.application);
     }
-    g_list_free_full(all, g_object_unref);
 }
+
+ApplicationIndex::~ApplicationIndex() = default;
+
+bool ApplicationIndex::foldersUnchanged() const { return gio::foldersUnchanged(folders_); }
 
 std::vector<DesktopApplication> ApplicationIndex::search(const std::string& typed) const {
     std::vector<DesktopApplication> found;
@@ -80,6 +71,52 @@ std::shared_ptr<const ApplicationIndex> readApplicationIndex() {
 std::vector<DesktopApplication> searchIndex(const ApplicationIndex& index,
                                             const std::string& typed) {
     return index.search(typed);
+}
+
+std::shared_ptr<const ApplicationIndex> InstalledApplications::current() {
+    const std::lock_guard<std::mutex> lock(reading_);
+    // Cleared before the read: a change seen while it reads reads again.
+    if (outdated_.exchange(false) || !index_ || !index_->foldersUnchanged()) {
+        auto fresh = std::make_shared<const ApplicationIndex>();
+        // GIO builds its search index at the first search and keeps it
+        // until its folders change: built here, off the first key.
+        fresh->search("a");
+        index_ = std::move(fresh);
+    }
+    return index_;
+}
+
+InstalledApplications& installedApplications() {
+    static InstalledApplications kept;
+    return kept;
+}
+
+std::size_t refreshInstalledApplications() { return installedApplications().current()->size(); }
+
+std::vector<DesktopApplication> searchInstalledApplications(const std::string& typed) {
+    return installedApplications().current()->search(typed);
+}
+
+namespace {
+
+struct Watcher {
+    void (*changed)(void*);
+    void* data;
+};
+
+void onApplicationsChanged(GAppInfoMonitor*, gpointer watcher) {
+    installedApplications().outdated();
+    const auto* w = static_cast<const Watcher*>(watcher);
+    w->changed(w->data);
+}
+
+}  // namespace
+
+void watchInstalledApplications(void (*changed)(void* data), void* data) {
+    // Kept for the program's life, as the monitor is.
+    auto* watcher = new Watcher{changed, data};
+    g_signal_connect(g_app_info_monitor_get(), "changed", G_CALLBACK(onApplicationsChanged),
+                     watcher);
 }
 
 }  // namespace quorel::gio

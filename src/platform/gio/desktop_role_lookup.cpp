@@ -5,9 +5,11 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "platform/gio/exec_line.h"
 #include "platform/gio/gio_entry.h"
+#include "platform/gio/installed_entries.h"
 #include "platform/gio/window_systems.h"
 
 namespace quorel::gio {
@@ -129,15 +131,9 @@ bool namesJob(const EntryFacts& entry, const RoleRule& rule) {
 // name and an Exec that reads.
 std::vector<EntryFacts> shownEntries() {
     std::vector<EntryFacts> entries;
-    GList* all = g_app_info_get_all();
-    for (GList* item = all; item != nullptr; item = item->next) {
-        auto* info = static_cast<GAppInfo*>(item->data);
-        if (G_IS_DESKTOP_APP_INFO(info))
-            if (std::optional<EntryFacts> facts = readEntry(G_DESKTOP_APP_INFO(info));
-                facts && facts->application.shown && commandLineFromExec(facts->exec))
-                entries.push_back(std::move(*facts));
-    }
-    g_list_free_full(all, g_object_unref);
+    for (InstalledEntry& entry : readInstalledEntries().entries)
+        if (entry.facts.application.shown && commandLineFromExec(entry.facts.exec))
+            entries.push_back(std::move(entry.facts));
     return entries;
 }
 
@@ -218,8 +214,9 @@ std::optional<Terminal> gnomeTerminal() {
 // entries.
 class RoleLookup {
 public:
-    RoleLookup()
-        : entries_(shownEntries()),
+    RoleLookup() : RoleLookup(shownEntries()) {}
+    explicit RoleLookup(std::vector<EntryFacts> shown)
+        : entries_(std::move(shown)),
           reachable_(reachableWindowSystems()),
           desktops_(currentDesktops()) {
         for (const EntryFacts& entry : entries_)
@@ -379,6 +376,10 @@ private:
 }  // namespace
 
 std::vector<std::string> terminalWords() { return RoleLookup().terminalWords(); }
+
+std::vector<std::string> terminalWordsAmong(const std::vector<EntryFacts>& shown) {
+    return RoleLookup(shown).terminalWords();
+}
 
 RoleCommands findRoleCommands() { return RoleLookup().roleCommands(); }
 

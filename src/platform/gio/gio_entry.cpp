@@ -1,17 +1,11 @@
 #include "platform/gio/gio_entry.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <memory>
 
 namespace quorel::gio {
 
 namespace {
-
-// The largest desktop entry we read: the biggest real ones, with names and
-// keywords in a hundred languages, stay far below it.
-constexpr off_t kLargestEntry = 1 << 20;
 
 std::optional<std::string> taken(char* text) {
     if (text == nullptr) return std::nullopt;
@@ -59,12 +53,7 @@ std::string iconOf(GAppInfo* info) {
 
 std::vector<std::string> currentDesktops() { return itemsOf(g_getenv("XDG_CURRENT_DESKTOP"), ":"); }
 
-std::optional<EntryFacts> readEntry(GDesktopAppInfo* info) {
-    const char* file = g_desktop_app_info_get_filename(info);
-    const char* id = g_app_info_get_id(G_APP_INFO(info));
-    struct stat st = {};
-    if (file == nullptr || id == nullptr || ::stat(file, &st) != 0 || st.st_size > kLargestEntry)
-        return std::nullopt;
+std::optional<EntryFacts> readEntry(GDesktopAppInfo* info, const std::string& id) {
     // GLib gives no value that is not UTF-8: such a name or Exec is missing.
     std::optional<std::string> name = taken(g_desktop_app_info_get_locale_string(info, "Name"));
     std::optional<std::string> exec = taken(g_desktop_app_info_get_string(info, "Exec"));

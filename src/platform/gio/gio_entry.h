@@ -34,10 +34,14 @@ struct EntryFacts {
     std::vector<std::string> names;
 };
 
-// The facts of an entry that can be offered, or nothing for one that cannot:
-// no name or Exec (or one that is not UTF-8), a file larger than any real
-// desktop entry. Reads the entry's key file only; runs nothing.
-std::optional<EntryFacts> readEntry(GDesktopAppInfo* info);
+// The largest desktop entry we read: the biggest real ones, with names and
+// keywords in a hundred languages, stay far below it.
+inline constexpr long kLargestEntry = 1 << 20;
+
+// The facts of the entry `id` that can be offered, or nothing for one that
+// cannot: no name or Exec (or one that is not UTF-8). Reads the entry's key
+// file only; runs nothing.
+std::optional<EntryFacts> readEntry(GDesktopAppInfo* info, const std::string& id);
 
 // The desktops of this session, from XDG_CURRENT_DESKTOP ("GNOME", "XFCE").
 std::vector<std::string> currentDesktops();

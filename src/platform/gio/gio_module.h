@@ -5,7 +5,7 @@
 // quorel-gio.so, loaded at the first need (the first menu file's writing,
 // the first search under "Command:"). Free of GIO and of Qt.
 
-#include <memory>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,14 +14,12 @@
 
 namespace quorel::gio {
 
-class ApplicationIndex;
-
 // What the module does (desktop_role_lookup.h, application_search.h).
 struct ModuleFunctions {
     RoleCommands (*findRoleCommands)();
-    std::shared_ptr<const ApplicationIndex> (*readApplicationIndex)();
-    std::vector<DesktopApplication> (*searchIndex)(const ApplicationIndex& index,
-                                                   const std::string& typed);
+    std::size_t (*refreshInstalledApplications)();
+    std::vector<DesktopApplication> (*searchInstalledApplications)(const std::string& typed);
+    void (*watchInstalledApplications)(void (*changed)(void* data), void* data);
 };
 
 // The name of the module's one entry point, a function returning its

@@ -5,8 +5,8 @@
 
 extern "C" __attribute__((visibility("default"))) const quorel::gio::ModuleFunctions*
 quorel_gio_module_functions() {
-    static const quorel::gio::ModuleFunctions functions{&quorel::gio::findRoleCommands,
-                                                        &quorel::gio::readApplicationIndex,
-                                                        &quorel::gio::searchIndex};
+    static const quorel::gio::ModuleFunctions functions{
+        &quorel::gio::findRoleCommands, &quorel::gio::refreshInstalledApplications,
+        &quorel::gio::searchInstalledApplications, &quorel::gio::watchInstalledApplications};
     return &functions;
 }

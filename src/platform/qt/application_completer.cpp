@@ -17,32 +17,23 @@
 #include <utility>
 
 #include "platform/failure.h"
-#include "platform/gio/gio_module.h"
+#include "platform/qt/installed_applications.h"
 
 namespace quorel {
 
 namespace {
 
-// The installed applications through the GIO module, read at the first key
-// and searched at each. Without the module nothing is offered, and the
+// The installed applications kept by the program (installed_applications.h),
+// searched at each key. Without the GIO module nothing is offered, and the
 // session's log says why, once.
-ApplicationCompleter::Search searchInstalled() {
-    struct Read {
-        std::once_flag once;
-        std::shared_ptr<const gio::ApplicationIndex> index;
-    };
-    auto read = std::make_shared<Read>();
-    return [read](const std::string& typed) -> std::vector<gio::DesktopApplication> {
-        try {
-            const gio::ModuleFunctions& module = gio::loadedModule();
-            std::call_once(read->once, [&] { read->index = module.readApplicationIndex(); });
-            return module.searchIndex(*read->index, typed);
-        } catch (const Failure& failure) {
-            static std::once_flag told;
-            std::call_once(told, [&] { std::fprintf(stderr, "%s\n", failure.what()); });
-            return {};
-        }
-    };
+std::vector<gio::DesktopApplication> searchInstalled(const std::string& typed) {
+    try {
+        return InstalledApplications::search(typed);
+    } catch (const Failure& failure) {
+        static std::once_flag told;
+        std::call_once(told, [&] { std::fprintf(stderr, "%s\n", failure.what()); });
+        return {};
+    }
 }
 
 // Rows the list shows at once; more scroll.
@@ -124,7 +115,7 @@ QVariant ApplicationListModel::data(const QModelIndex& index, int role) const {
 ApplicationCompleter::ApplicationCompleter(QLineEdit* field, Search search)
     : QObject(field),
       field_(field),
-      search_(search ? std::move(search) : searchInstalled()),
+      search_(search ? search : Search(&searchInstalled)),
       model_(new ApplicationListModel(this)),
       completer_(new QCompleter(model_, this)) {
     // The list is this object's to fill: the completer shows it as it is
@@ -140,6 +131,15 @@ ApplicationCompleter::ApplicationCompleter(QLineEdit* field, Search search)
         completer_, qOverload<const QModelIndex&>(&QCompleter::activated), this,
         [this](const QModelIndex& index) { field_->setText(index.data(Qt::EditRole).toString()); });
     connect(field_, &QLineEdit::textEdited, this, &ApplicationCompleter::lookUp);
+    if (!search) {
+        // Applications installed or removed while the dialog is open: the
+        // list is brought up to date for what the field holds.
+        InstalledApplications& installed = InstalledApplications::instance();
+        installed.preload();
+        connect(&installed, &InstalledApplications::changed, this, [this] {
+            if (!field_->text().trimmed().isEmpty()) lookUp(field_->text());
+        });
+    }
 }
 
 void ApplicationCompleter::lookUp(const QString& typed) {
