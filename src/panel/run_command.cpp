@@ -127,7 +127,8 @@ void TUserForm::RunCommand() {
         system.showFailure(withFullStop(*fault));
         setLeft(Left() + Width() / 2);
         Show();
-    } else if (const LaunchResult result = system.winExec(command, SW_SHOW, folder);
+    } else if (const LaunchResult result = system.winExec(command, SW_SHOW, folder,
+                                                                 activation_.value_or(LaunchActivation{}));
                !result.started()) {
         // Not started: the panel comes back where it was, with no box; the
         // desktop tells the user why, in a notification that takes no keyboard.
