@@ -56,10 +56,11 @@ protected:
         if (!lines.empty()) lines.erase(lines.begin());  // "ready"
         return lines;
     }
-    bool sent(const std::string& prefix) const {
+    // A message that begins with `prefix`, or with `quoted` (the id in quotes) was sent.
+    bool sent(const std::string& prefix, const std::string& quoted) const {
         return waitFor([&] {
             for (const std::string& message : messages())
-                if (message.rfind(prefix, 0) == 0) return true;
+                if (message.rfind(prefix, 0) == 0 || message.rfind(quoted, 0) == 0) return true;
             return false;
         });
     }
@@ -78,8 +79,8 @@ class ActivationUnderEachWindowManager : public UnderEachWindowManager<Activatio
 
 TEST_P(ActivationUnderEachWindowManager, LaunchedProgramGetsTheClicksStartupId) {
     const std::string record = x().runtimeDirectory() + "/activation.txt";
-    const std::string launched = std::string(QUOREL_OTHER_WINDOW) + " /dev/null " + record +
-                                 " 'Launched program'";
+    const std::string launched =
+        std::string(QUOREL_OTHER_WINDOW) + " /dev/null " + record + " 'Launched program'";
     quorel_ = std::make_unique<QuorelProcess>(
         x(), QuorelOptions().withQuorelIni("[OPTIONS]\r\nAbout=0\r\nSpeed=50\r\n[MENU1]\r\n"
                                            "Launched=env QT_QPA_PLATFORM=xcb " +
@@ -105,7 +106,7 @@ TEST_P(ActivationUnderEachWindowManager, LaunchedProgramGetsTheClicksStartupId) 
     EXPECT_LE(before, time) << "the id's time is before the click";
     EXPECT_LE(time, after) << "the id's time is after the click";
     EXPECT_NE(variables.find("XDG_ACTIVATION_TOKEN unset\n"), std::string::npos) << variables;
-    EXPECT_TRUE(sent("new: ID=\"" + id[1].str() + "\"") || sent("new: ID=" + id[1].str() + " "))
+    EXPECT_TRUE(sent("new: ID=" + id[1].str() + " ", "new: ID=\"" + id[1].str() + "\""))
         << "the sequence was not announced; messages:\n"
         << shownMessages();
     EXPECT_TRUE(waitFor([&] { return findWindow(x(), "Launched program").has_value(); }));

@@ -335,9 +335,7 @@ TEST_F(Launcher, TheProgramGetsTheLaunchsActivationNotTheLaunchersOwn) {
     for (const Case& c : std::vector<Case>{
              {"none", {}, "unset|unset\n"},
              {"x11", {"DESKTOP_STARTUP_ID=quorel/a/1-2-h_TIME77"}, "quorel/a/1-2-h_TIME77|unset\n"},
-             {"wayland",
-              {"XDG_ACTIVATION_TOKEN=t0k", "DESKTOP_STARTUP_ID=t0k"},
-              "t0k|t0k\n"}}) {
+             {"wayland", {"XDG_ACTIVATION_TOKEN=t0k", "DESKTOP_STARTUP_ID=t0k"}, "t0k|t0k\n"}}) {
         SCOPED_TRACE(c.tag);
         ProcessEnvironment environment;
         Launch launched =

@@ -18,8 +18,8 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -39,7 +39,8 @@ namespace fs = std::filesystem;
 
 // The third entry tells what the program's environment left to what it runs.
 const std::string kThirdEntry =
-    "Three=echo \"${QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT-unset} $PWD\" \"${XDG_ACTIVATION_TOKEN-unset}|${DESKTOP_STARTUP_ID-unset}\" > ran-three\r\n";
+    "Three=echo \"${QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT-unset} $PWD\" "
+    "\"${XDG_ACTIVATION_TOKEN-unset}|${DESKTOP_STARTUP_ID-unset}\" > ran-three\r\n";
 const std::string kMenuFile =
     "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nOne=touch ran-one\r\nTwo=touch ran-two\r\n" + kThirdEntry;
 
@@ -304,7 +305,8 @@ TEST_F(OnKwin, PickedEntryRunsWithTheUsersEnvironment) {
     // activation token, under both names.
     const std::string ran = test::readFile(home_ + "/ran-three");
     std::smatch token;
-    ASSERT_TRUE(std::regex_match(ran, token, std::regex("unset (\\S+) ([^|\\s]+)\\|(\\S+)\n"))) << ran;
+    ASSERT_TRUE(std::regex_match(ran, token, std::regex("unset (\\S+) ([^|\\s]+)\\|(\\S+)\n")))
+        << ran;
     EXPECT_EQ(token[1].str(), home_);
     EXPECT_NE(token[2].str(), "unset") << "no activation token";
     EXPECT_EQ(token[2].str(), token[3].str()) << "DESKTOP_STARTUP_ID is not the token";

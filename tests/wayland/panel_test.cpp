@@ -18,8 +18,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,7 +47,8 @@ constexpr int kThreeRows = 3 * 16 + 12;
 std::string menuFile() {
     return "[OPTIONS]\r\nAbout=0\r\n"
            "[MENU1]\r\n"
-           "Env=echo \"${QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT-unset} $PWD\" \"${XDG_ACTIVATION_TOKEN-unset}|${DESKTOP_STARTUP_ID-unset}\" > ran-env.txt\r\n"
+           "Env=echo \"${QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT-unset} $PWD\" "
+           "\"${XDG_ACTIVATION_TOKEN-unset}|${DESKTOP_STARTUP_ID-unset}\" > ran-env.txt\r\n"
            "Second=touch ran-second\r\n"
            "Third=touch ran-third\r\n";
 }
@@ -285,7 +286,8 @@ TEST_F(PanelOnSway, PickedEntryRunsWithTheUsersEnvironment) {
     // activation token, under both names.
     const std::string ran = test::readFile(quorel_->home() + "/ran-env.txt");
     std::smatch token;
-    ASSERT_TRUE(std::regex_match(ran, token, std::regex("unset (\\S+) ([^|\\s]+)\\|(\\S+)\n"))) << ran;
+    ASSERT_TRUE(std::regex_match(ran, token, std::regex("unset (\\S+) ([^|\\s]+)\\|(\\S+)\n")))
+        << ran;
     EXPECT_EQ(token[1].str(), quorel_->home());
     EXPECT_NE(token[2].str(), "unset") << "no activation token";
     EXPECT_EQ(token[2].str(), token[3].str()) << "DESKTOP_STARTUP_ID is not the token";

@@ -34,7 +34,8 @@ TEST(LinuxPlatformLaunch, AStartedProgramIsReapedByTheEventLoopOnceItEnds) {
     ASSERT_EQ(children(), std::vector<pid_t>{});
     ScriptedWindowSystem windows;
     LinuxPlatform platform(windows);
-    ASSERT_TRUE(platform.winExec(readCommandLine("sleep 0.3", platform), SW_SHOW, "/", {}).started());
+    ASSERT_TRUE(
+        platform.winExec(readCommandLine("sleep 0.3", platform), SW_SHOW, "/", {}).started());
     ASSERT_EQ(children().size(), 1u) << "the program is the launcher's child while it runs";
     EXPECT_TRUE(QTest::qWaitFor([] { return children().empty(); }, 5000))
         << "a child is left, zombie or not";
