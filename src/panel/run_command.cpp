@@ -128,7 +128,7 @@ void TUserForm::RunCommand() {
         setLeft(Left() + Width() / 2);
         Show();
     } else if (const LaunchResult result = system.winExec(command, SW_SHOW, folder,
-                                                                 activation_.value_or(LaunchActivation{}));
+                                                          activation_.value_or(LaunchActivation{}));
                !result.started()) {
         // Not started: the panel comes back where it was, with no box; the
         // desktop tells the user why, in a notification that takes no keyboard.

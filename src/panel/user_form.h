@@ -234,7 +234,7 @@ private:
     ScreenArea screen_;
     QWidget* focusHome_ = nullptr;
     bool awaitsActivation_ = false;
-    std::string commandText_;          // the text of the entry FCommand came from; empty: none
+    std::string commandText_;  // the text of the entry FCommand came from; empty: none
     // The activation of the launch the user chose: empty while it is asked
     // for. activationAsked_ counts the askings, so that a late answer to an
     // earlier one is dropped.

@@ -67,7 +67,8 @@ void askActivationToken(QWidget& window, std::function<void(LaunchActivation)> r
     xdg_activation_token_v1_add_listener(request->token, &kTokenListener, request.get());
     if (const std::uint32_t serial = latestInputSerial(*native); serial != 0 && bound.seat)
         xdg_activation_token_v1_set_serial(request->token, serial, bound.seat);
-    if (auto* surface = static_cast<wl_surface*>(native->nativeResourceForWindow("surface", handle)))
+    if (auto* surface =
+            static_cast<wl_surface*>(native->nativeResourceForWindow("surface", handle)))
         xdg_activation_token_v1_set_surface(request->token, surface);
     xdg_activation_token_v1_commit(request->token);
     wl_display_flush(bound.display);
