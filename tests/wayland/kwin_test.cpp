@@ -303,10 +303,10 @@ TEST_F(OnKwin, PickedEntryRunsWithTheUsersEnvironment) {
     ASSERT_TRUE(waitFor([&] { return !test::readFile(home_ + "/ran-three").empty(); })) << tail();
     // What the program set for Qt stays out; the click is passed on as an
     // activation token, under both names.
-    const std::string ran = test::readFile(home_ + "/ran-three");
+    const std::string recorded = test::readFile(home_ + "/ran-three");
     std::smatch token;
-    ASSERT_TRUE(std::regex_match(ran, token, std::regex("unset (\\S+) ([^|\\s]+)\\|(\\S+)\n")))
-        << ran;
+    ASSERT_TRUE(std::regex_match(recorded, token, std::regex("unset (\\S+) ([^|\\s]+)\\|(\\S+)\n")))
+        << recorded;
     EXPECT_EQ(token[1].str(), home_);
     EXPECT_NE(token[2].str(), "unset") << "no activation token";
     EXPECT_EQ(token[2].str(), token[3].str()) << "DESKTOP_STARTUP_ID is not the token";

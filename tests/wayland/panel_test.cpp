@@ -284,10 +284,10 @@ TEST_F(PanelOnSway, PickedEntryRunsWithTheUsersEnvironment) {
         << quorel_->configFile("QUOREL.INI") << quorel_->log();
     // What the program set for Qt stays out; the click is passed on as an
     // activation token, under both names.
-    const std::string ran = test::readFile(quorel_->home() + "/ran-env.txt");
+    const std::string recorded = test::readFile(quorel_->home() + "/ran-env.txt");
     std::smatch token;
-    ASSERT_TRUE(std::regex_match(ran, token, std::regex("unset (\\S+) ([^|\\s]+)\\|(\\S+)\n")))
-        << ran;
+    ASSERT_TRUE(std::regex_match(recorded, token, std::regex("unset (\\S+) ([^|\\s]+)\\|(\\S+)\n")))
+        << recorded;
     EXPECT_EQ(token[1].str(), quorel_->home());
     EXPECT_NE(token[2].str(), "unset") << "no activation token";
     EXPECT_EQ(token[2].str(), token[3].str()) << "DESKTOP_STARTUP_ID is not the token";
