@@ -200,6 +200,7 @@ bool TListBox::viewportEvent(QEvent* event) {
         }
         case QEvent::MouseButtonRelease: {
             const auto& release = static_cast<const QMouseEvent&>(*event);
+            inputTime_ = release.timestamp();
             const std::optional<MouseButton> button = mouseButtonOf(release);
             const QPoint p = release.position().toPoint();
             if (OnMouseUp && button) OnMouseUp(*button, shiftStateOf(release), p.x(), p.y());
@@ -235,6 +236,7 @@ void TListBox::wheeled(const QWheelEvent& event) {
 }
 
 void TListBox::keyPressEvent(QKeyEvent* event) {
+    inputTime_ = event->timestamp();
     const std::optional<char> typed = typedCharacter(*event);
     if (typed && OnKeyPress) {
         char key = *typed;

@@ -7,6 +7,7 @@
 
 #include <QListWidget>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ public:
     // A typed character (Enter is 13, Esc 27), passed by reference; the
     // list's own handling of the character follows the hook.
     std::function<void(char& key)> OnKeyPress;
+    // The toolkit's stamp of the input event the hooks handle now, or
+    // handled last: what a program started at it is told of the user's action.
+    std::uint64_t InputTime() const { return inputTime_; }
 
 protected:
     // The pointer on the rows: presses, moves, releases and the wheel go to
@@ -81,6 +85,7 @@ private:
     bool scrolls_ = false;
     void pressed(const QMouseEvent& event);
     void wheeled(const QWheelEvent& event);
+    std::uint64_t inputTime_ = 0;
 };
 
 }  // namespace quorel

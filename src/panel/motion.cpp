@@ -49,7 +49,9 @@ void TUserForm::Timer1Timer() {
 void TUserForm::Timer2Timer() {
     setTimerEnabled(*Timer1, false);
     setTop(std::max(Top() - FSpeed, kLowestTop));
-    runEachFrame(*this, *Timer2, Top() + Height() >= 0);
+    // Off the screen, the panel stays shown until the launch's activation is
+    // in (the window system answers within its bound).
+    runEachFrame(*this, *Timer2, Top() + Height() >= 0 || AwaitsLaunchActivation());
     // A close under way runs the command FCommand names when it ends.
     if (!Timer2->isActive() && !Closing()) {
         Close([this] {
@@ -61,6 +63,10 @@ void TUserForm::Timer2Timer() {
 void TUserForm::RollUp(const std::string& command) {
     FCommand = command;
     commandText_.clear();
+    // A new roll-up has a choice of its own, or none: an activation still
+    // asked for is for nothing.
+    ++activationAsked_;
+    activation_ = LaunchActivation{};
     runEachFrame(*this, *Timer2, true);
 }
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "panel/user_form.h"
+#include "platform/window_system.h"
 
 namespace quorel {
 
@@ -31,7 +32,16 @@ void TUserForm::RunSelected() {
     const int row = ListBox1->ItemIndex();
     // With no row selected there is nothing to run; the panel still leaves.
     RollUp(row < 0 ? std::string() : ListBox2->text(row));
-    if (row >= 0) commandText_ = ListBox1->text(row);
+    if (row < 0) return;
+    commandText_ = ListBox1->text(row);
+    // The launch will pass the user's click or key on, asked for now, while
+    // the panel that received it still shows.
+    const int asked = ++activationAsked_;
+    activation_.reset();
+    windows_.askActivation(*this, commandText_, ListBox1->InputTime(),
+                           [this, asked](LaunchActivation activation) {
+                               if (asked == activationAsked_) activation_ = std::move(activation);
+                           });
 }
 
 }  // namespace quorel

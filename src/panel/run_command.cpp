@@ -135,7 +135,8 @@ void TUserForm::RunCommand() {
         system.showFailure(withFullStop(*fault));
         setLeft(Left() + Width() / 2);
         Show();
-    } else if (const LaunchResult result = system.winExec(command, SW_SHOW, folder);
+    } else if (const LaunchResult result = system.winExec(command, SW_SHOW, folder,
+                                                          activation_.value_or(LaunchActivation{}));
                !result.started()) {
         ReportNotStarted(result.reason, ending);
     }

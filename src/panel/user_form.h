@@ -43,8 +43,9 @@
 //   a click or Enter rolls up with the selected command, Esc with none; a
 //   right click opens PopupMenu1; the edit keys change the menu in place.
 // - sliding out: Timer2 on, FCommand the command to run (empty: none). At
-//   the last step the panel hides, hands the focus back to the strip while
-//   the program is active, and runs FCommand. A command that does not start
+//   the last step (once the launch's activation is in, within a short
+//   bound) the panel hides, hands the focus back to the strip while the
+//   program is active, and runs FCommand. A command that does not start
 //   brings the panel back through Show() where it was.
 //
 // Two flags qualify every state:
@@ -58,6 +59,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "menufile/menu_file.h"
@@ -159,8 +161,13 @@ public:
     int SaveMenu(int row = -1);
     // Starts the slide-out; `command` runs when it ends (empty: nothing runs).
     void RollUp(const std::string& command);
-    // Rolls up with the selected row's command (none without a selection).
+    // Rolls up with the selected row's command (none without a selection),
+    // and asks the window system for the activation that passes the user's
+    // click or key on to the program.
     void RunSelected();
+    // A command waits to run and its activation is still asked for: the
+    // slide-out's last step waits for it.
+    bool AwaitsLaunchActivation() const { return !FCommand.empty() && !activation_; }
 
     // --- handlers ---
     void FormCreate();   // at construction: one pixel high, above the screen
@@ -255,7 +262,12 @@ private:
     QWidget* focusHome_ = nullptr;
     bool awaitsActivation_ = false;
     bool closing_ = false;
-    std::string commandText_;          // the text of the entry FCommand came from; empty: none
+    std::string commandText_;  // the text of the entry FCommand came from; empty: none
+    // The activation of the launch the user chose: empty while it is asked
+    // for. activationAsked_ counts the askings, so that a late answer to an
+    // earlier one is dropped.
+    std::optional<LaunchActivation> activation_ = LaunchActivation{};
+    int activationAsked_ = 0;
     bool recordFailureShown_ = false;  // the box of an unrecorded launch, once per run
 };
 

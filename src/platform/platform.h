@@ -28,6 +28,17 @@ struct LaunchResult {
     bool started() const { return code > 31; }
 };
 
+// What passes the user's action on to a program started at it, so that a
+// desktop that keeps new windows from stealing the focus gives the program's
+// window the focus: variables for its environment ("NAME=value"), none when
+// the window system has nothing to pass. `launched` (when set) is told once
+// whether the program started, so that the desktop's wait for its window
+// ends at once when it did not.
+struct LaunchActivation {
+    std::vector<std::string> environment;
+    std::function<void(bool started)> launched;
+};
+
 // One instant of the clock, already written in the user's locale.
 struct LocalStamp {
     std::string date;      // the short date: "16/12/2026"
@@ -81,9 +92,10 @@ public:
     // --- launching ---
     // Starts a command line detached, as it was read (the line is not read
     // again), its program in `startFolder` (the launcher's own directory
-    // stays as it is).
+    // stays as it is), with the activation's variables in its environment.
     virtual LaunchResult winExec(const CommandReading& command, int showCommand,
-                                 const std::string& startFolder) = 0;
+                                 const std::string& startFolder,
+                                 const LaunchActivation& activation) = 0;
     // One line for the session's log (standard error).
     virtual void writeLog(const std::string& line) = 0;
     // One desktop notification from the program, sent without waiting for

@@ -18,13 +18,18 @@
 //   if (!windows.keyboardReleased())   // it is about to hide
 //       ... the program keeps the keyboard (the strip takes it)
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/platform.h"
 
 class QWidget;
 
 namespace quorel {
+
+// How long a launch waits at most for its activation.
+inline constexpr int kActivationBoundMs = 100;
 
 class WindowSystem {
 public:
@@ -106,6 +111,19 @@ public:
     // dialogHidden on, no more.
     virtual void dialogShown(QWidget& dialog, QWidget& owner) = 0;
     virtual void dialogHidden(QWidget& dialog) = 0;
+
+    // --- a program the user starts ---
+    // The user's click or key in `window` (the panel, still shown) chose a
+    // program to start: `inputTime` is the toolkit's stamp of that input
+    // event (the X server's time on X11), `name` what the user chose. A
+    // desktop that keeps new windows from stealing the focus gives the
+    // program's window the focus only when the launch passes that action on.
+    // `ready` runs once with the activation for the launch: at once where the
+    // window system makes it at once (X11); where it is asked for (Wayland),
+    // later from the event loop, and with none when no answer came within
+    // kActivationBoundMs or the window system has none to give.
+    virtual void askActivation(QWidget& window, const std::string& name, std::uint64_t inputTime,
+                               std::function<void(LaunchActivation)> ready) = 0;
 
     // --- the monitor the user works on ---
     // Handed to `found`: at once where the window system tells at once (the

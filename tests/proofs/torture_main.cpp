@@ -44,7 +44,8 @@ public:
     std::string programPath() override { unused(); }
     std::string autostartDirectory() override { unused(); }
     std::optional<std::string> startFolderFault(const std::string&) override { unused(); }
-    quorel::LaunchResult winExec(const quorel::CommandReading&, int, const std::string&) override {
+    quorel::LaunchResult winExec(const quorel::CommandReading&, int, const std::string&,
+                                 const quorel::LaunchActivation&) override {
         unused();
     }
     void writeLog(const std::string&) override { unused(); }

@@ -57,10 +57,12 @@ std::string FakePlatform::programPath() { return program; }
 std::string FakePlatform::autostartDirectory() { return autostartDir; }
 
 LaunchResult FakePlatform::winExec(const CommandReading& command, int showCommand,
-                                   const std::string& startFolder) {
+                                   const std::string& startFolder,
+                                   const LaunchActivation& activation) {
     char folder[PATH_MAX];
     launches.push_back({command.line, command,
-                        ::realpath(startFolder.c_str(), folder) ? folder : "", showCommand});
+                        ::realpath(startFolder.c_str(), folder) ? folder : "", showCommand,
+                        activation.environment});
     if (launcher) return launcher(command, startFolder);
     if (launchResult > 31) return {launchResult, {}};
     return {launchResult, launchReason};

@@ -33,6 +33,7 @@ struct Launch {
     CommandReading reading;   // as the launcher is handed it
     std::string startFolder;  // as the program's getcwd() names it
     int showCommand = 0;
+    std::vector<std::string> activation;  // the variables that pass the user's action on
 };
 
 class FakePlatform : public Platform {
@@ -112,7 +113,8 @@ public:
     std::string programPath() override;
     std::string autostartDirectory() override;
     LaunchResult winExec(const CommandReading& command, int showCommand,
-                         const std::string& startFolder) override;
+                         const std::string& startFolder,
+                         const LaunchActivation& activation) override;
     void writeLog(const std::string& line) override;
     void notify(const std::string& summary, const std::string& body) override;
     std::string homeDirectory() override;

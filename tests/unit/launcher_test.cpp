@@ -316,6 +316,41 @@ TEST_F(Launcher, RelativeProgramsComeFromHomeAndPwdNamesTheStartFolder) {
     ::unsetenv("QUOREL_MARK");
 }
 
+// The launcher's own startup id and activation token were its own start's:
+// the program gets the launch's activation in their place, or neither.
+TEST_F(Launcher, TheProgramGetsTheLaunchsActivationNotTheLaunchersOwn) {
+    ::setenv("DESKTOP_STARTUP_ID", "launcher-own_TIME1", 1);
+    ::setenv("XDG_ACTIVATION_TOKEN", "launcher-own", 1);
+    writeFile(dir_.file("record"),
+              "#!/bin/sh\nprintf '%s|%s\\n' \"${DESKTOP_STARTUP_ID-unset}\" "
+              "\"${XDG_ACTIVATION_TOKEN-unset}\" > " +
+                  dir_.file("part.$1") + " && mv " + dir_.file("part.$1") + " " +
+                  dir_.file("out.$1") + "\n");
+    ::chmod(dir_.file("record").c_str(), 0755);
+    struct Case {
+        std::string tag;
+        std::vector<std::string> activation;
+        std::string seen;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"none", {}, "unset|unset\n"},
+             {"x11", {"DESKTOP_STARTUP_ID=quorel/a/1-2-h_TIME77"}, "quorel/a/1-2-h_TIME77|unset\n"},
+             {"wayland", {"XDG_ACTIVATION_TOKEN=t0k", "DESKTOP_STARTUP_ID=t0k"}, "t0k|t0k\n"}}) {
+        SCOPED_TRACE(c.tag);
+        ProcessEnvironment environment;
+        Launch launched =
+            launchDetached(readCommandLine(dir_.file("record") + " " + c.tag, environment),
+                           dir_.path(), c.activation);
+        EXPECT_EQ(launched.code, kLaunchStarted) << launched.reason;
+        launches_.push_back(std::move(launched));
+        const std::string out = dir_.file("out." + c.tag);
+        EXPECT_TRUE(waitFor([&] { return test::exists(out); }));
+        EXPECT_EQ(readFile(out), c.seen);
+    }
+    ::unsetenv("DESKTOP_STARTUP_ID");
+    ::unsetenv("XDG_ACTIVATION_TOKEN");
+}
+
 TEST_F(Launcher, ALineThatCannotBeReadRunsNothingOfIt) {
     for (const std::string& line :
          {std::string("touch ran; echo 'x"), std::string("touch ran \\"),

@@ -7,8 +7,11 @@
 // the menu file, and a picked entry runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,7 +56,7 @@ protected:
             << "the other program's window did not get the keyboard";
         home_ = mutter_->makeFolder("quorel-home");
         std::filesystem::create_directories(home_ + "/.config/quorel");
-        test::writeFile(home_ + "/.config/quorel/QUOREL.INI", kMenuFile);
+        test::writeFile(home_ + "/.config/quorel/QUOREL.INI", menuText());
         log_ = mutter_->makeFolder("quorel-log") + "/quorel.log";
         quorel_ = std::make_unique<e2e::Child>(
             mutter_->startClient({MutterSession::quorelBinary()}, home_, log_));
@@ -71,6 +74,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return otherWindowHasKeyboard(otherLog_); }))
             << "the other program's window does not have the keyboard";
     }
+    virtual std::string menuText() const { return kMenuFile; }
     void TearDown() override {
         if (quorel_ && quorel_->running()) {
             const e2e::CommandResult quit =
@@ -190,6 +194,85 @@ TEST_F(PanelOnMutter, PickedEntryRunsAsAnX11Program) {
         << test::readFile(log_);
     EXPECT_EQ(test::readFile(home_ + "/ran-env.txt"), "x11 " + home_ + "\n");
     EXPECT_TRUE(panelGone());
+}
+
+// A program started from the menu, whose window mutter would keep below the
+// one the user worked in unless the launch passes the click on.
+class LaunchOnMutter : public PanelOnMutter {
+protected:
+    std::string menuText() const override {
+        return "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nLaunched=env QT_QPA_PLATFORM=xcb " +
+               MutterSession::otherWindowBinary() + " " + launchedLog() + " " + record() +
+               " 'Launched program'\r\n";
+    }
+    std::string launchedLog() const { return home_ + "/launched-keys.log"; }
+    std::string record() const { return home_ + "/activation.txt"; }
+    // The root window's list of the managed windows, bottom first.
+    std::vector<std::string> stacking() {
+        const e2e::CommandResult listed =
+            mutter_->runClient({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, {});
+        std::vector<std::string> ids;
+        const std::regex id("0x[0-9a-f]+");
+        for (auto it = std::sregex_iterator(listed.output.begin(), listed.output.end(), id);
+             it != std::sregex_iterator(); ++it)
+            ids.push_back(it->str());
+        return ids;
+    }
+    std::string activeWindow() {
+        const std::string text =
+            mutter_->runClient({"xprop", "-root", "_NET_ACTIVE_WINDOW"}, {}).output;
+        std::smatch id;
+        return std::regex_search(text, id, std::regex("0x[0-9a-f]+")) ? id.str() : std::string();
+    }
+    // The managed window titled so, as the root's lists name it ("0x..."); empty when none.
+    std::string managedWindow(const std::string& title) {
+        for (const std::string& id : mutter_->windowIdsTitled(title)) {
+            const e2e::CommandResult state =
+                mutter_->runClient({"xprop", "-id", id, "WM_STATE"}, {});
+            if (state.output.find("WM_STATE(WM_STATE)") == std::string::npos) continue;
+            std::ostringstream hex;
+            hex << "0x" << std::hex << std::stoul(id);
+            return hex.str();
+        }
+        return {};
+    }
+};
+
+// Not yet: under mutter 43.8 the launched program's window stays below the
+// other one without the keyboard, although its environment names the
+// announced sequence: mutter finds no sequence for the window ("no
+// information about window found"; the window carries no _NET_STARTUP_ID of
+// its own) and the window does not get the focus.
+TEST_F(LaunchOnMutter, DISABLED_PickedProgramComesToTheFrontWithTheKeyboard) {
+    const std::string other = managedWindow("Other program");
+    ASSERT_FALSE(other.empty());
+    mutter_->click(500, 0);
+    const XWindowPlace oneRow{400, 1, 200, 16 + 12};
+    ASSERT_TRUE(waitFor([&] { return panelAt(oneRow); })) << describe(panels());
+    mutter_->click(450, 1 + 6 + 8);
+    ASSERT_TRUE(waitFor([&] { return !test::readFile(record()).empty(); })) << test::readFile(log_);
+    EXPECT_TRUE(std::regex_search(test::readFile(record()),
+                                  std::regex("DESKTOP_STARTUP_ID=quorel/\\S+_TIME[0-9]+\n")))
+        << test::readFile(record());
+    std::string launched;
+    ASSERT_TRUE(waitFor([&] {
+        launched = managedWindow("Launched program");
+        return !launched.empty();
+    })) << "the launched program's window did not show";
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == launched; }))
+        << "active: " << activeWindow() << ", launched: " << launched << ", other: " << other
+        << " (" << mutter_->mutterVersion() << ")";
+    EXPECT_TRUE(waitFor([&] { return otherWindowHasKeyboard(launchedLog()); }))
+        << "the launched program's window has not the keyboard";
+    EXPECT_TRUE(waitFor([&] {
+        const std::vector<std::string> order = stacking();
+        const auto upper = std::find(order.begin(), order.end(), launched);
+        const auto lower = std::find(order.begin(), order.end(), other);
+        return upper != order.end() && lower != order.end() && upper > lower;
+    })) << "the launched program's window is not above the other one";
+    mutter_->type("l");
+    EXPECT_TRUE(waitFor([&] { return otherWindowLogged(launchedLog(), "key l"); }))
+        << "what the user typed did not reach the launched program";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,7 +39,8 @@ namespace fs = std::filesystem;
 
 // The third entry tells what the program's environment left to what it runs.
 const std::string kThirdEntry =
-    "Three=echo \"${QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT-unset} $PWD\" > ran-three\r\n";
+    "Three=echo \"${QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT-unset} $PWD\" "
+    "\"${XDG_ACTIVATION_TOKEN-unset}|${DESKTOP_STARTUP_ID-unset}\" > ran-three\r\n";
 const std::string kMenuFile =
     "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nOne=touch ran-one\r\nTwo=touch ran-two\r\n" + kThirdEntry;
 
@@ -300,7 +302,15 @@ TEST_F(OnKwin, PickedEntryRunsWithTheUsersEnvironment) {
     ASSERT_NO_FATAL_FAILURE(dropMenuAt(700));
     kwin_->click(700 - 50, rowY(2), "left");
     ASSERT_TRUE(waitFor([&] { return !test::readFile(home_ + "/ran-three").empty(); })) << tail();
-    EXPECT_EQ(test::readFile(home_ + "/ran-three"), "unset " + home_ + "\n");
+    // What the program set for Qt stays out; the click is passed on as an
+    // activation token, under both names.
+    const std::string recorded = test::readFile(home_ + "/ran-three");
+    std::smatch token;
+    ASSERT_TRUE(std::regex_match(recorded, token, std::regex("unset (\\S+) ([^|\\s]+)\\|(\\S+)\n")))
+        << recorded;
+    EXPECT_EQ(token[1].str(), home_);
+    EXPECT_NE(token[2].str(), "unset") << "no activation token";
+    EXPECT_EQ(token[2].str(), token[3].str()) << "DESKTOP_STARTUP_ID is not the token";
     EXPECT_TRUE(waitForPanelGone());
     EXPECT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
     EXPECT_FALSE(ran("one"));

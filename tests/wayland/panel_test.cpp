@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -46,7 +47,8 @@ constexpr int kThreeRows = 3 * 16 + 12;
 std::string menuFile() {
     return "[OPTIONS]\r\nAbout=0\r\n"
            "[MENU1]\r\n"
-           "Env=echo \"${QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT-unset} $PWD\" > ran-env.txt\r\n"
+           "Env=echo \"${QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT-unset} $PWD\" "
+           "\"${XDG_ACTIVATION_TOKEN-unset}|${DESKTOP_STARTUP_ID-unset}\" > ran-env.txt\r\n"
            "Second=touch ran-second\r\n"
            "Third=touch ran-third\r\n";
 }
@@ -281,8 +283,15 @@ TEST_F(PanelOnSway, PickedEntryRunsWithTheUsersEnvironment) {
     sway_->click(1450, 1 + 6 + 8, "left");
     ASSERT_TRUE(waitFor([&] { return !test::readFile(quorel_->home() + "/ran-env.txt").empty(); }))
         << quorel_->configFile("QUOREL.INI") << quorel_->log();
-    EXPECT_EQ(test::readFile(quorel_->home() + "/ran-env.txt"), "unset " + quorel_->home() + "\n")
-        << "what the program set for Qt reached the launched program";
+    // What the program set for Qt stays out; the click is passed on as an
+    // activation token, under both names.
+    const std::string recorded = test::readFile(quorel_->home() + "/ran-env.txt");
+    std::smatch token;
+    ASSERT_TRUE(std::regex_match(recorded, token, std::regex("unset (\\S+) ([^|\\s]+)\\|(\\S+)\n")))
+        << recorded;
+    EXPECT_EQ(token[1].str(), quorel_->home());
+    EXPECT_NE(token[2].str(), "unset") << "no activation token";
+    EXPECT_EQ(token[2].str(), token[3].str()) << "DESKTOP_STARTUP_ID is not the token";
     EXPECT_TRUE(panelGone(kSecondOutput));
 }
 

@@ -34,7 +34,8 @@ TEST(LinuxPlatformLaunch, AStartedProgramIsReapedByTheEventLoopOnceItEnds) {
     ASSERT_EQ(children(), std::vector<pid_t>{});
     ScriptedWindowSystem windows;
     LinuxPlatform platform(windows);
-    ASSERT_TRUE(platform.winExec(readCommandLine("sleep 0.3", platform), SW_SHOW, "/").started());
+    ASSERT_TRUE(
+        platform.winExec(readCommandLine("sleep 0.3", platform), SW_SHOW, "/", {}).started());
     ASSERT_EQ(children().size(), 1u) << "the program is the launcher's child while it runs";
     EXPECT_TRUE(QTest::qWaitFor([] { return children().empty(); }, 5000))
         << "a child is left, zombie or not";
@@ -53,7 +54,7 @@ TEST(LinuxPlatformLaunch, TheProgramStartsInItsFolderAndTheLauncherStaysInItsOwn
         platform
             .winExec(readCommandLine("sh -c 'pwd > ../where.part && mv ../where.part ../where'",
                                      platform),
-                     SW_SHOW, folder)
+                     SW_SHOW, folder, {})
             .started());
     EXPECT_TRUE(waitFor([&] { return exists(programs.file("where")); }));
     EXPECT_EQ(readFile(programs.file("where")), folder + "\n");

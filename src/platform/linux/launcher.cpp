@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/command_words.h"
@@ -31,14 +32,25 @@ struct ExecImage {
     std::string folder;  // where it starts
 };
 
+bool named(const std::string& variable, std::string_view name) {
+    return variable.size() > name.size() && variable.compare(0, name.size(), name) == 0 &&
+           variable[name.size()] == '=';
+}
+
 // The launcher's environment as it was given, with PWD naming the folder the
-// program starts in.
-std::vector<std::string> childEnvironment(const std::string& startFolder) {
+// program starts in and the launch's own activation. The activation the
+// launcher itself was started with was its own, used once: it is no
+// program's to inherit.
+std::vector<std::string> childEnvironment(const std::string& startFolder,
+                                          const std::vector<std::string>& activation) {
     std::vector<std::string> variables;
     for (const std::string& variable : launchEnvironment()) {
-        if (variable.compare(0, 4, "PWD=") != 0) variables.push_back(variable);
+        if (!named(variable, "PWD") && !named(variable, "DESKTOP_STARTUP_ID") &&
+            !named(variable, "XDG_ACTIVATION_TOKEN"))
+            variables.push_back(variable);
     }
     variables.push_back("PWD=" + startFolder);
+    variables.insert(variables.end(), activation.begin(), activation.end());
     return variables;
 }
 
@@ -182,7 +194,8 @@ int launchCodeForErrno(int errnoValue) {
     }
 }
 
-Launch launchDetached(const CommandReading& command, const std::string& startFolder) {
+Launch launchDetached(const CommandReading& command, const std::string& startFolder,
+                      const std::vector<std::string>& activation) {
     // A line that cannot be read is not started at all.
     if (command.fault) return Launch{kLaunchBadFormat, *command.fault};
     if (!command.shell && command.words.empty())
@@ -205,7 +218,7 @@ Launch launchDetached(const CommandReading& command, const std::string& startFol
     std::optional<std::string> folder = physicalFolder(startFolder, folderError);
     if (!folder) return notStarted(startFolder, folderError);
     image.folder = std::move(*folder);
-    image.environment = childEnvironment(image.folder);
+    image.environment = childEnvironment(image.folder, activation);
     return launch(image);
 }
 

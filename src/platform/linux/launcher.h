@@ -10,7 +10,9 @@
 // folder. The program gets its own session, /dev/null as standard input, the
 // launcher's standard output and error and no other descriptor, its start
 // folder as its current directory (entered in the program alone), the
-// launcher's environment with PWD naming that folder, default signal
+// launcher's environment with PWD naming that folder and the launch's
+// activation in place of the launcher's own (DESKTOP_STARTUP_ID,
+// XDG_ACTIVATION_TOKEN), default signal
 // dispositions and an empty signal mask (glibc's posix_spawn does each).
 // It is the launcher's child until it ends: its exit watch (a pidfd) becomes
 // readable then, and reapEnded() takes it, so it leaves no zombie; it keeps
@@ -19,6 +21,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/command_reading.h"
 #include "platform/descriptor.h"
@@ -54,7 +57,9 @@ struct Launch {
 // trailing lone backslash, a program's name that would need a command run
 // to be read (kLaunchBadFormat, the reading's fault as the reason).
 // The folder must be one a program can enter (startFolderFault).
-Launch launchDetached(const CommandReading& command, const std::string& startFolder);
+// `activation` holds the variables that pass the user's action on ("NAME=value").
+Launch launchDetached(const CommandReading& command, const std::string& startFolder,
+                      const std::vector<std::string>& activation = {});
 
 // Takes the ended program of an exit watch out of the process table: true
 // once it has ended (it is then gone), false while it still runs.

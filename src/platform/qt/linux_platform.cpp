@@ -59,8 +59,10 @@ std::string LinuxPlatform::programPath() { return os::programPath(); }
 std::string LinuxPlatform::autostartDirectory() { return os::autostartDirectory(); }
 
 LaunchResult LinuxPlatform::winExec(const CommandReading& command, int /*showCommand*/,
-                                    const std::string& startFolder) {
-    os::Launch launch = os::launchDetached(command, startFolder);
+                                    const std::string& startFolder,
+                                    const LaunchActivation& activation) {
+    os::Launch launch = os::launchDetached(command, startFolder, activation.environment);
+    if (activation.launched) activation.launched(launch.code > 31);
     if (launch.exitWatch.get() >= 0) {
         children_.watch(std::move(launch.exitWatch));
     } else if (launch.code > 31) {

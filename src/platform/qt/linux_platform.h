@@ -33,7 +33,8 @@ public:
     std::string programPath() override;
     std::string autostartDirectory() override;
     LaunchResult winExec(const CommandReading& command, int showCommand,
-                         const std::string& startFolder) override;
+                         const std::string& startFolder,
+                         const LaunchActivation& activation) override;
     void writeLog(const std::string& line) override;
     void notify(const std::string& summary, const std::string& body) override;
     std::string homeDirectory() override;

@@ -34,6 +34,10 @@ void announce(void* data, wl_registry* registry, uint32_t name, const char* inte
             wl_registry_bind(registry, name, &wl_compositor_interface, 1));
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && found->shm == nullptr) {
         found->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0 &&
+               found->activation == nullptr && version >= 1) {
+        found->activation = static_cast<xdg_activation_v1*>(
+            wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && found->seat == nullptr) {
         found->seat = static_cast<wl_seat*>(
             wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));

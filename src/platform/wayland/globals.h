@@ -8,6 +8,7 @@ struct wl_display;
 struct wl_seat;
 struct wl_shm;
 struct wl_subcompositor;
+struct xdg_activation_v1;
 struct zwlr_layer_shell_v1;
 
 namespace quorel::wayland {
@@ -22,6 +23,9 @@ struct Globals {
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     wl_seat* seat = nullptr;
+    // Where the compositor offers it: tokens that pass the user's action on
+    // to a program the user starts.
+    xdg_activation_v1* activation = nullptr;
 };
 
 // Bound at the first call (one round trip); empty off the wayland platform.

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "platform/wayland/activation_token.h"
 #include "platform/wayland/focused_output.h"
 #include "platform/wayland/layer_shell.h"
 
@@ -68,6 +69,14 @@ void WaylandWindowSystem::dialogClosing(QWidget& /*dialog*/, QWidget* cameFrom) 
 // nothing to keep.
 void WaylandWindowSystem::dialogShown(QWidget& /*dialog*/, QWidget& /*owner*/) {}
 void WaylandWindowSystem::dialogHidden(QWidget& /*dialog*/) {}
+
+// The compositor knows the user's input by its serial, which Qt keeps: the
+// event's time says nothing to it.
+void WaylandWindowSystem::askActivation(QWidget& window, const std::string& /*name*/,
+                                        std::uint64_t /*inputTime*/,
+                                        std::function<void(LaunchActivation)> ready) {
+    askActivationToken(window, std::move(ready));
+}
 
 // A Wayland program sees the pointer only over its own surfaces: the
 // compositor names the output the user works on (focused_output.h), the

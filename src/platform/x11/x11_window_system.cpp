@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/x11/startup_notification.h"
 #include "platform/x11/x11_stacking.h"
 #include "platform/x11/x11_window_hints.h"
 
@@ -69,6 +70,14 @@ void X11WindowSystem::dialogShown(QWidget& dialog, QWidget& owner) {
 }
 
 void X11WindowSystem::dialogHidden(QWidget& dialog) { ownersUnder_.erase(&dialog); }
+
+// Qt stamps an X input event with the server's time: the sequence's id
+// carries it.
+void X11WindowSystem::askActivation(QWidget& /*window*/, const std::string& name,
+                                    std::uint64_t inputTime,
+                                    std::function<void(LaunchActivation)> ready) {
+    ready(beginStartupSequence(name, static_cast<std::uint32_t>(inputTime)));
+}
 
 // The X server tells where the pointer is at once; a pointer on no monitor
 // counts as on the primary one.

@@ -49,6 +49,9 @@ public:
     void dialogShown(QWidget& dialog, QWidget& owner) override;
     void dialogHidden(QWidget& dialog) override;
 
+    void askActivation(QWidget& window, const std::string& name, std::uint64_t inputTime,
+                       std::function<void(LaunchActivation)> ready) override;
+
     void findWorkScreen(std::function<void(ScreenArea)> found) override;
 
 private:

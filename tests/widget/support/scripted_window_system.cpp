@@ -64,3 +64,22 @@ void ScriptedWindowSystem::answerWorkScreen() {
 }
 
 }  // namespace quorel::test
+
+namespace quorel::test {
+
+void ScriptedWindowSystem::askActivation(QWidget& /*window*/, const std::string& name,
+                                         std::uint64_t inputTime,
+                                         std::function<void(LaunchActivation)> ready) {
+    activationsAsked.push_back({name, inputTime});
+    if (activationTellsLater) {
+        activationReady_ = std::move(ready);
+    } else {
+        ready(activation);
+    }
+}
+
+void ScriptedWindowSystem::answerActivation(LaunchActivation answer) {
+    if (activationReady_) std::exchange(activationReady_, nullptr)(std::move(answer));
+}
+
+}  // namespace quorel::test

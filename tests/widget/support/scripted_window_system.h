@@ -7,6 +7,7 @@
 //   panel().Close();                   // keyboardReleased() answers true
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/window_system.h"
@@ -29,6 +30,17 @@ public:
     // (afterHandOver) runs then.
     bool answersHandOverLater = false;
     void answerHandOver();
+    // The activation of a launch: `activation` at once, unless
+    // `activationTellsLater` is set: then the latest question waits until
+    // answerActivation(). Each question is recorded.
+    LaunchActivation activation;
+    bool activationTellsLater = false;
+    void answerActivation(LaunchActivation answer);
+    struct ActivationAsked {
+        std::string name;
+        std::uint64_t inputTime = 0;
+    };
+    std::vector<ActivationAsked> activationsAsked;
 
     // --- WindowSystem ---
     void makeStripEdge(QWidget& edge) override;
@@ -52,12 +64,15 @@ public:
     void dialogClosing(QWidget& dialog, QWidget* cameFrom) override;
     void dialogShown(QWidget& dialog, QWidget& owner) override;
     void dialogHidden(QWidget& dialog) override;
+    void askActivation(QWidget& window, const std::string& name, std::uint64_t inputTime,
+                       std::function<void(LaunchActivation)> ready) override;
     void findWorkScreen(std::function<void(ScreenArea)> found) override;
 
 private:
     std::function<void(ScreenArea)> screenFound_;
     bool handOverWaits_ = false;
     std::vector<std::function<void()>> waiting_;
+    std::function<void(LaunchActivation)> activationReady_;
 };
 
 }  // namespace quorel::test
