@@ -57,6 +57,8 @@ public:
     std::vector<quorel::ScreenArea> screens() override { unused(); }
     void watchScreens(std::function<void()>) override { unused(); }
     void requestEnd() override { unused(); }
+    quorel::ColourScheme colourScheme() override { unused(); }
+    void watchColourScheme(std::function<void(quorel::ColourScheme)>) override { unused(); }
     // A desktop with no applications: a new menu file keeps Edit Quorel alone.
     quorel::RoleCommands desktopRoleCommands() override { return {}; }
     bool inputQuery(const std::string&, const std::string&, std::string&) override { unused(); }
