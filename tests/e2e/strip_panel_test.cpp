@@ -192,9 +192,9 @@ TEST_P(StripPanel, ClickWhilePanelShowsSwitchesToTheNewMenuAndPlace) {
 TEST_P(StripPanel, ActivatingAnotherProgramSlidesThePanelAway) {
     OtherProgram other(x());
     ASSERT_NO_FATAL_FAILURE(startWithMenus());
-    // Without the About box the strip takes the focus at start.
-    ASSERT_TRUE(waitFor([&] { return isActiveAndFocused(x(), strip_); }))
-        << "the strip did not take the focus at start";
+    // The other program had the keyboard first and keeps it at start.
+    ASSERT_TRUE(waitFor([&] { return isActiveAndFocused(x(), other.window()); }))
+        << "the other program lost the focus at start";
     click(x(), 500, 0, Button::Left);
     ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu1AtX500); })) << panelState(x());
 
