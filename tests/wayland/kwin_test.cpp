@@ -278,6 +278,9 @@ TEST_F(OnKwin, EditKeyAsksInDialogsAndThePanelTakesTheKeyboardBack) {
     type("first");  // over the old text, which the dialog selects
     kwin_->key(KEY_ENTER);
     ASSERT_TRUE(waitForDialog(dialogs + 2)) << "no \"Command:\" dialog; " << tail();
+    // The dialog is counted once it is made, a moment before KWin gives it the
+    // keyboard; a user reads its label before typing.
+    std::this_thread::sleep_for(300ms);
     type("touch ran-first");
     kwin_->key(KEY_ENTER);
     const std::string changed =
