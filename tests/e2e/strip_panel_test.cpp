@@ -198,7 +198,11 @@ TEST_P(StripPanel, ActivatingAnotherProgramSlidesThePanelAway) {
     click(x(), 500, 0, Button::Left);
     ASSERT_TRUE(waitFor([&] { return panelRestsAt(menu1AtX500); })) << panelState(x());
 
-    activate(x(), other.window());
+    // The user clicks the other program, which the window manager still names
+    // active (it never managed the panel), so a click is what activates it.
+    const auto place = geometryOf(x(), other.window());
+    ASSERT_TRUE(place);
+    click(x(), place->x + place->width / 2, place->y + place->height / 2, Button::Left);
     EXPECT_TRUE(waitFor([&] { return panelHidden(); })) << panelState(x());
     EXPECT_TRUE(isViewable(x(), strip_));
 }
