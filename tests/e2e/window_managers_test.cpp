@@ -164,7 +164,11 @@ TEST_P(DroppedMapRequest, StripIsShownWithinTwoSecondsOfAWindowManagerBeingReady
     std::optional<WindowId> strip;
     ASSERT_TRUE(waitFor(
         [&] {
-            strip = findWindow(x(), "Quorel", Visibility::Any);
+            // Not yet mapped, the strip is told from Qt's client leader, also
+            // named "Quorel", by its WM_CLASS, which the leader lacks.
+            strip.reset();
+            for (const WindowId window : findWindows(x(), "Quorel", Visibility::Any))
+                if (property(x(), window, "WM_CLASS")) strip = window;
             return strip &&
                    test::readFile(scratch.file("dropper.log")).find("dropped") != std::string::npos;
         },
