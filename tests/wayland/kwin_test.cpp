@@ -151,6 +151,26 @@ protected:
             return true;
         });
     }
+    // Whether the newest panel has the keyboard now: the program's last
+    // keyboard enter or leave since it was made is an enter on its surface.
+    bool panelHasKeyboard() const {
+        const std::string log = readKwinTraffic(log_);
+        const size_t made = log.rfind(", \"quorel-menu\")");
+        if (made == std::string::npos) return false;
+        const size_t surface = log.rfind("wl_surface@", made);
+        if (surface == std::string::npos) return false;
+        const std::string panelSurface = log.substr(surface, log.find(',', surface) - surface);
+        std::istringstream lines(log.substr(made));
+        bool has = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(" wl_keyboard@") == std::string::npos) continue;
+            if (line.find(".enter(") != std::string::npos)
+                has = line.find(panelSurface + ",") != std::string::npos;
+            else if (line.find(".leave(") != std::string::npos)
+                has = false;
+        }
+        return has;
+    }
     bool waitForPanelGone() {
         return waitFor([&] {
             const std::optional<PanelPlace> place = panel();
@@ -334,11 +354,17 @@ TEST_F(OnKwin, ContextMenuItemAsksAndStoresTheMenuFile) {
     type("second");
     kwin_->key(KEY_ENTER);
     ASSERT_TRUE(waitForDialog(dialogs + 2)) << "no \"Command:\" dialog; " << tail();
-    kwin_->key(KEY_ENTER);  // the command as it was
+    std::this_thread::sleep_for(300ms);  // a user reads the label first
+    kwin_->key(KEY_ENTER);               // the command as it was
     const std::string changed =
         "[OPTIONS]\r\nAbout=0\r\n[MENU1]\r\nOne=touch ran-one\r\nsecond=touch ran-two\r\n" +
         kThirdEntry;
     EXPECT_TRUE(waitFor([&] { return menuFile() == changed; })) << menuFile();
+    // The file is written as the dialog goes; the user presses Esc once the
+    // panel is theirs again, which KWin may take a while to settle.
+    EXPECT_TRUE(waitFor([&] { return panelHasKeyboard(); }))
+        << "the panel did not get the keyboard back; " << tail();
+    std::this_thread::sleep_for(300ms);
     kwin_->key(KEY_ESC);
     EXPECT_TRUE(waitForPanelGone()) << "the panel did not get the keyboard back; " << tail();
     EXPECT_TRUE(waitFor([&] { return otherHasKeyboard(); }));
