@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QRect>
 
 #include <algorithm>
@@ -133,10 +134,29 @@ protected:
         return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
                std::to_string(r.width()) + "x" + std::to_string(r.height());
     }
+    // The desktop as before the panel, the cursor's picture left out: under
+    // sway 1.10 (Qt 6.8, cursor shapes) the panel asks for its arrow as it
+    // shows, the pointer still on the strip, and the strip asks for its own
+    // again only when the pointer next enters it. A theme's cursor is at
+    // most 32 pixels square, its hot spot inside it.
     bool panelGone(const QRect& output) {
         // The pointer back where it was in the picture before the panel.
         sway_->movePointer(beforePointer_.x(), beforePointer_.y());
-        const bool gone = waitForChange(before_, output, QRect(), seen_);
+        const QRect cursor(beforePointer_ - QPoint(32, 32), QSize(64, 64));
+        const auto withoutCursor = [&cursor](QImage image) {
+            image.convertTo(QImage::Format_RGB32);
+            QPainter(&image).fillRect(cursor, Qt::magenta);
+            return image;
+        };
+        const QImage before = withoutCursor(before_);
+        const bool gone = waitFor(
+            [&] {
+                const std::optional<QImage> now = sway_->screenshot();
+                if (!now) return false;
+                seen_ = differenceBelowStrip(before, withoutCursor(*now), output);
+                return seen_.isEmpty();
+            },
+            10s, 50ms);
         if (!gone) shot("not-gone");
         return gone;
     }
@@ -242,15 +262,7 @@ TEST_F(PanelOnSway, StripIsAOnePixelOverlaySurfaceOnEachOutput) {
     shot("strips");
 }
 
-// Under sway 1.10 the picture after Esc on the second output still differs
-// from the one before the click, though the program's traffic shows the
-// panel's surface gone (2 of 3 runs): not yet told apart.
-constexpr const char* kPanelGoneUnreadOnSway110 =
-    "under sway 1.10 the picture after Esc differs from the one before at the click's place "
-    "(the cursor, most likely) although the panel's surface is gone; not yet told apart";
-
 TEST_F(PanelOnSway, ClickOnEachOutputDropsThePanelThereAndEscGivesTheKeyboardBack) {
-    if (swayVersion() >= 110) GTEST_SKIP() << kPanelGoneUnreadOnSway110;
     // On the second output, centred on the click.
     ASSERT_NO_FATAL_FAILURE(dropMenuAt(1500, kSecondOutput, QRect(1400, 1, 200, kThreeRows)));
     shot("panel-second-output");
@@ -265,7 +277,7 @@ TEST_F(PanelOnSway, ClickOnEachOutputDropsThePanelThereAndEscGivesTheKeyboardBac
     }
     EXPECT_EQ(menus, 1);
     sway_->key("Escape");
-    EXPECT_TRUE(panelGone(kSecondOutput)) << "Esc did not reach the panel";
+    EXPECT_TRUE(panelGone(kSecondOutput)) << "Esc did not reach the panel: " << describe(seen_);
     sway_->type("k");
     EXPECT_TRUE(waitFor([&] { return otherHas("key k"); }))
         << "the keyboard did not go back to the other program";
@@ -273,7 +285,7 @@ TEST_F(PanelOnSway, ClickOnEachOutputDropsThePanelThereAndEscGivesTheKeyboardBac
     // On the first output, over the other program's window, kept on the output.
     ASSERT_NO_FATAL_FAILURE(dropMenuAt(30, kFirstOutput, QRect(0, 1, 200, kThreeRows)));
     sway_->key("Escape");
-    EXPECT_TRUE(panelGone(kFirstOutput));
+    EXPECT_TRUE(panelGone(kFirstOutput)) << "Esc did not reach the panel: " << describe(seen_);
     EXPECT_FALSE(std::filesystem::exists(quorel_->home() + "/ran-env.txt")) << "Esc ran a command";
 }
 
