@@ -238,7 +238,7 @@ protected:
     }
 };
 
-// The launched program's window names the sequence the program announced, whose
+// The launched program's window names the sequence its launch announced, whose
 // time is the click's: mutter gives it the focus and puts it on top only
 // when that time is not older than the focused window's last use. Under
 // mutter 43 the strip, left above others, had every new window mapped
