@@ -242,7 +242,8 @@ protected:
 // time is the click's: mutter gives it the focus and puts it on top only
 // when that time is not older than the focused window's last use. Under
 // mutter 43 the strip, left above others, had every new window mapped
-// under the focused one, as one it would cover.
+// under the focused one, as one it would cover (mutter 47 and later deny
+// the focus only to a window mostly covered so).
 TEST_F(LaunchOnMutter, PickedProgramComesToTheFrontWithTheKeyboard) {
     const std::string other = managedWindow("Other program");
     ASSERT_FALSE(other.empty());

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_device_pixels.h"
@@ -31,6 +32,9 @@ constexpr int kSettleMs = 50;
 // while the window is where it belongs.
 constexpr int kRemapMs = 250;
 const char* const kKeeperName = "quorel-dock-keeper";
+// The first mutter that keeps a new window from the focus only when windows
+// above others cover most of it.
+constexpr int kMutterCoveringOnlyMostly = 47;
 
 class DockKeeper : public QObject, public QAbstractNativeEventFilter {
 public:
@@ -128,7 +132,7 @@ private:
     void windowManagerCame() { watch(); }
 
     // After each change the above-others state is asked for once, if missing
-    // (or, under mutter, to be dropped, if there).
+    // (or, under mutter before 47, to be dropped, if there).
     void watch() {
         aboveAsked_ = false;
         check_.start(kSettleMs);
@@ -233,12 +237,13 @@ private:
         return false;
     }
 
-    // mutter layers a dock above ordinary windows by itself, and there a
-    // window above others that a new window would overlap where it is first
-    // mapped (the top left corner, before it is placed) keeps that window
-    // from the focus and under the focused one (mutter 43): with the strip
-    // above others, every program the user starts opened behind. mutter
-    // names itself by its version on its check window, as GNOME Shell does.
+    // mutter layers a dock above ordinary windows by itself, and before 47
+    // a window above others that a new window would overlap where it is
+    // first mapped (the top left corner, before it is placed), by a single
+    // pixel, kept that window from the focus and under the focused one: with
+    // the strip above others, every program the user started opened behind.
+    // (From 47 on, only a window mostly covered is kept so.) mutter names
+    // itself by its version on its check window, as GNOME Shell does.
     bool wantsAboveState() {
         const Owned<xcb_get_property_reply_t> check(
             xcb_get_property_reply(
@@ -252,10 +257,18 @@ private:
         const Owned<xcb_get_property_reply_t> version(
             xcb_get_property_reply(connection_,
                                    xcb_get_property(connection_, 0, manager, mutterVersion_,
-                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 8),
                                    nullptr),
             &std::free);
-        return !version || version->type == XCB_ATOM_NONE;
+        if (!version || version->type == XCB_ATOM_NONE) return true;
+        const std::string text(static_cast<const char*>(xcb_get_property_value(version.get())),
+                               static_cast<size_t>(xcb_get_property_value_length(version.get())));
+        int major = 0;
+        for (const char c : text) {
+            if (c < '0' || c > '9') break;
+            major = major * 10 + (c - '0');
+        }
+        return major >= kMutterCoveringOnlyMostly;
     }
 
     // EWMH: a mapped window asks the window manager for a state change.
