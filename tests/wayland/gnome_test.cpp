@@ -238,12 +238,13 @@ protected:
     }
 };
 
-// Not yet: under mutter 43.8 the launched program's window stays below the
-// other one without the keyboard, although its environment names the
-// announced sequence: mutter finds no sequence for the window ("no
-// information about window found"; the window carries no _NET_STARTUP_ID of
-// its own) and the window does not get the focus.
-TEST_F(LaunchOnMutter, DISABLED_PickedProgramComesToTheFrontWithTheKeyboard) {
+// The launched program's window names the sequence its launch announced, whose
+// time is the click's: mutter gives it the focus and puts it on top only
+// when that time is not older than the focused window's last use. Under
+// mutter 43 the strip, left above others, had every new window mapped
+// under the focused one, as one it would cover (mutter 47 and later deny
+// the focus only to a window mostly covered so).
+TEST_F(LaunchOnMutter, PickedProgramComesToTheFrontWithTheKeyboard) {
     const std::string other = managedWindow("Other program");
     ASSERT_FALSE(other.empty());
     mutter_->click(500, 0);

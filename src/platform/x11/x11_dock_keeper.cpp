@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_device_pixels.h"
@@ -31,6 +32,9 @@ constexpr int kSettleMs = 50;
 // while the window is where it belongs.
 constexpr int kRemapMs = 250;
 const char* const kKeeperName = "quorel-dock-keeper";
+// The first mutter that keeps a new window from the focus only when windows
+// above others cover most of it.
+constexpr int kMutterCoveringOnlyMostly = 47;
 
 class DockKeeper : public QObject, public QAbstractNativeEventFilter {
 public:
@@ -40,12 +44,14 @@ public:
         id_ = static_cast<xcb_window_t>(window.winId());
         const xcb_setup_t* setup = xcb_get_setup(connection_);
         root_ = xcb_setup_roots_iterator(setup).data->root;
-        const auto atoms = internAtoms<4>(connection_, {"_NET_SUPPORTING_WM_CHECK", "MANAGER",
-                                                        "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"});
+        const auto atoms =
+            internAtoms<5>(connection_, {"_NET_SUPPORTING_WM_CHECK", "MANAGER", "_NET_WM_STATE",
+                                         "_NET_WM_STATE_ABOVE", "_MUTTER_VERSION"});
         supportingCheck_ = atoms[0];
         manager_ = atoms[1];
         netWmState_ = atoms[2];
         above_ = atoms[3];
+        mutterVersion_ = atoms[4];
         watchRoot();
         check_.setSingleShot(true);
         connect(&check_, &QTimer::timeout, this, &DockKeeper::checkOnce);
@@ -125,7 +131,8 @@ private:
 
     void windowManagerCame() { watch(); }
 
-    // After each change the above-others state is asked for once, if missing.
+    // After each change the above-others state is asked for once, if missing
+    // (or, under mutter before 47, to be dropped, if there).
     void watch() {
         aboveAsked_ = false;
         check_.start(kSettleMs);
@@ -188,8 +195,9 @@ private:
                                      XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                                  values);
         }
-        if (!aboveAsked_ && !hasAboveState()) {
-            askForAboveState();
+        if (!aboveAsked_) {
+            const bool above = wantsAboveState();
+            if (hasAboveState() != above) askForAboveState(above);
             aboveAsked_ = true;
         }
         xcb_flush(connection_);
@@ -229,14 +237,48 @@ private:
         return false;
     }
 
+    // mutter layers a dock above ordinary windows by itself, and before 47
+    // a window above others that a new window would overlap where it is
+    // first mapped (the top left corner, before it is placed), by a single
+    // pixel, kept that window from the focus and under the focused one: with
+    // the strip above others, every program the user started opened behind.
+    // (From 47 on, only a window mostly covered is kept so.) mutter names
+    // itself by its version on its check window, as GNOME Shell does.
+    bool wantsAboveState() {
+        const Owned<xcb_get_property_reply_t> check(
+            xcb_get_property_reply(
+                connection_,
+                xcb_get_property(connection_, 0, root_, supportingCheck_, XCB_ATOM_WINDOW, 0, 1),
+                nullptr),
+            &std::free);
+        if (!check || xcb_get_property_value_length(check.get()) < 4) return true;
+        const xcb_window_t manager =
+            *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()));
+        const Owned<xcb_get_property_reply_t> version(
+            xcb_get_property_reply(connection_,
+                                   xcb_get_property(connection_, 0, manager, mutterVersion_,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 8),
+                                   nullptr),
+            &std::free);
+        if (!version || version->type == XCB_ATOM_NONE) return true;
+        const std::string text(static_cast<const char*>(xcb_get_property_value(version.get())),
+                               static_cast<size_t>(xcb_get_property_value_length(version.get())));
+        int major = 0;
+        for (const char c : text) {
+            if (c < '0' || c > '9') break;
+            major = major * 10 + (c - '0');
+        }
+        return major >= kMutterCoveringOnlyMostly;
+    }
+
     // EWMH: a mapped window asks the window manager for a state change.
-    void askForAboveState() {
+    void askForAboveState(bool add) {
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = id_;
         message.type = netWmState_;
-        message.data.data32[0] = 1;  // _NET_WM_STATE_ADD
+        message.data.data32[0] = add ? 1 : 0;  // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
         message.data.data32[1] = above_;
         message.data.data32[3] = 1;  // from a normal application
         xcb_send_event(connection_, 0, root_,
@@ -252,6 +294,7 @@ private:
     xcb_atom_t manager_ = XCB_ATOM_NONE;
     xcb_atom_t netWmState_ = XCB_ATOM_NONE;
     xcb_atom_t above_ = XCB_ATOM_NONE;
+    xcb_atom_t mutterVersion_ = XCB_ATOM_NONE;
     std::optional<QRect> held_;
     QTimer check_;
     bool aboveAsked_ = false;

@@ -17,7 +17,9 @@ namespace quorel::x11 {
 // come or the window has been reparented, unmapped or mapped, the window is
 // checked once those events are in: unmapped although shown, it is mapped
 // again (and again, while it stays unmapped); away from its place, it is
-// moved back; without its above-others state, it asks for it.
+// moved back; without its above-others state, it asks for it (under mutter
+// before 47, which keeps docks above ordinary windows itself, it asks to be
+// rid of it).
 // Does nothing off the xcb platform. The keeper lives as long as the window.
 void keepDockInPlace(QWidget& window);
 
