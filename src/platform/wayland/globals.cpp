@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/wayland/keyboard_focus.h"
 #include "platform/wayland/protocols.h"
 
 namespace quorel::wayland {
@@ -41,7 +40,6 @@ void announce(void* data, wl_registry* registry, uint32_t name, const char* inte
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && found->seat == nullptr) {
         found->seat = static_cast<wl_seat*>(
             wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
-        followKeyboardFocus(found->seat);
     }
 }
 

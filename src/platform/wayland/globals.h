@@ -19,7 +19,8 @@ struct Globals {
     std::uint32_t layerShellVersion = 0;
     wl_subcompositor* subcompositor = nullptr;
     // The program's own handles beside Qt's: surfaces of its own (the
-    // output probe) and the seat whose keyboard focus it follows.
+    // output probe) and the seat that names the user's input to the
+    // compositor (activation tokens).
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     wl_seat* seat = nullptr;

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -18,7 +17,6 @@
 #include <vector>
 
 #include "platform/wayland/globals.h"
-#include "platform/wayland/keyboard_focus.h"
 #include "platform/wayland/layer_surface.h"
 #include "platform/wayland/popup_surfaces.h"
 #include "platform/wayland/protocols.h"
@@ -35,98 +33,6 @@ constexpr std::uint32_t kRight = ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
 std::function<void()>& clickedElsewhere() {
     static std::function<void()> clicked;
     return clicked;
-}
-
-// The strip's keyboard: the edge that holds it, and the edge that gets it
-// back when the showing panel goes.
-struct StripKeyboard {
-    QPointer<LayerSurface> holder;
-    QPointer<LayerSurface> afterPanel;
-    // The compositor is still answering what the program just asked (the
-    // edge's keyboard, the panel's and the catchers' going): sway 1.10
-    // moves the keyboard among the program's surfaces meanwhile, which is
-    // no sign of the user.
-    wl_callback* settling = nullptr;
-    bool settleAsked = false;
-};
-
-StripKeyboard& stripKeyboard() {
-    static StripKeyboard state;
-    return state;
-}
-
-void settled(void* /*data*/, wl_callback* callback, uint32_t /*serial*/) {
-    wl_callback_destroy(callback);
-    StripKeyboard& state = stripKeyboard();
-    if (state.settling == callback) state.settling = nullptr;
-}
-constexpr wl_callback_listener kSettledListener = {settled};
-
-// Until the compositor has answered every request the program makes up to
-// the next turn of the event loop, a leave of the edge is not the user's.
-void settle() {
-    StripKeyboard& state = stripKeyboard();
-    if (state.settleAsked) return;
-    state.settleAsked = true;
-    QTimer::singleShot(0, [] {
-        StripKeyboard& later = stripKeyboard();
-        later.settleAsked = false;
-        wl_display* const display = globals().display;
-        if (display == nullptr) return;
-        later.settling = wl_display_sync(display);
-        wl_callback_add_listener(later.settling, &kSettledListener, nullptr);
-        wl_display_flush(display);
-    });
-}
-
-void holdKeyboard(LayerSurface& edge) {
-    StripKeyboard& state = stripKeyboard();
-    if (state.holder != nullptr && state.holder != &edge) state.holder->setKeyboard(Keyboard::None);
-    state.holder = &edge;
-    edge.setKeyboard(Keyboard::Exclusive);
-    settle();
-}
-
-// The edge that holds the keyboard no longer asks for it, from the event
-// loop (not from within the compositor's events), unless it has been given
-// the keyboard again by then.
-void letGo(QPointer<LayerSurface>& holder) {
-    QPointer<LayerSurface> edge = holder;
-    holder = nullptr;
-    QTimer::singleShot(0, edge, [edge] {
-        if (edge != nullptr && stripKeyboard().holder != edge) edge->setKeyboard(Keyboard::None);
-    });
-}
-
-// The compositor took the keyboard from one of the program's surfaces. From
-// the edge that holds it, the user went elsewhere: the edge lets go, and
-// the compositor gives the keyboard to the window of its choice (the one
-// clicked, the one opened).
-void keyboardLeft(wl_surface* surface) {
-    StripKeyboard& state = stripKeyboard();
-    if (state.holder == nullptr || state.holder->surface() != surface) return;
-    if (state.settleAsked || state.settling != nullptr) return;
-    letGo(state.holder);
-}
-
-// The panel shows: it takes the keyboard from the edge once its first frame
-// is there (sway gives the keyboard to the oldest surface that asks for it,
-// so the edge lets go only then, and no other window gets it in between).
-void panelPlaced() {
-    StripKeyboard& state = stripKeyboard();
-    if (state.holder == nullptr) return;
-    state.afterPanel = state.holder;
-    letGo(state.holder);
-}
-
-// The panel goes: the edge asks for the keyboard once the panel's role is
-// gone and before its surface is, so it comes straight back to it.
-void panelWithdrawn() {
-    StripKeyboard& state = stripKeyboard();
-    if (state.afterPanel == nullptr) return;
-    LayerSurface& edge = *state.afterPanel;
-    state.afterPanel = nullptr;
-    holdKeyboard(edge);
 }
 
 // A transparent surface over a whole monitor, below the panel and the
@@ -149,9 +55,6 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         event->accept();
-        // The user went elsewhere: the keyboard stays where the compositor
-        // puts it when the panel goes.
-        stripKeyboard().afterPanel = nullptr;
         if (clickedElsewhere()) clickedElsewhere()();
     }
 
@@ -176,14 +79,8 @@ public:
           surface_(window, LayerRole{ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kTop | kLeft, false,
                                      Keyboard::Exclusive, 0, "quorel-menu"}) {
         panels().insert(&window, this);
-        surface_.onPlaced = [this] {
-            showCatchers();
-            panelPlaced();
-        };
-        surface_.onWithdrawn = [this] {
-            panelWithdrawn();
-            hideCatchers();
-        };
+        surface_.onPlaced = [this] { showCatchers(); };
+        surface_.onWithdrawn = [this] { hideCatchers(); };
         window.installEventFilter(this);
         // Its popups become parts of its surface (popup_surfaces.h).
         for (QMenu* menu : window.findChildren<QMenu*>()) attachPopups(*menu);
@@ -264,22 +161,8 @@ bool active() { return globals().layerShell != nullptr; }
 
 void makeStripEdge(QWidget& window) {
     if (!active()) return;
-    watchKeyboardLeaving(keyboardLeft);  // the same watch for every edge
     new LayerSurface(window, LayerRole{ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kTop | kLeft | kRight,
                                        true, Keyboard::None, 0, "quorel-strip"});
-}
-
-void takeKeyboard(QWidget& strip) {
-    if (!active() || strip.windowHandle() == nullptr) return;
-    LayerSurface* const edge = LayerSurface::of(strip.windowHandle());
-    if (edge == nullptr || panels().contains(&strip)) return;
-    // A showing panel keeps the keyboard: the edge gets it when the panel goes.
-    const QList<MenuPanel*> made = panels().values();
-    if (std::any_of(made.begin(), made.end(), [](const MenuPanel* p) { return p->showing(); })) {
-        stripKeyboard().afterPanel = edge;
-        return;
-    }
-    holdKeyboard(*edge);
 }
 
 void makeMenuPanel(QWidget& window) {

@@ -28,21 +28,9 @@ bool active();
 
 // Makes a window the strip's edge on the monitor of its geometry: one
 // pixel high across the monitor's top edge, on the overlay layer, pushing
-// nothing aside. It asks for no keyboard until takeKeyboard. Call before
-// the window is first shown.
+// nothing aside, asking for no keyboard. Call before the window is first
+// shown.
 void makeStripEdge(QWidget& window);
-
-// The strip's edge takes the keyboard, as the program's main window does at
-// start, so that the keys 1 to 3 reach it; it keeps it while the user leaves
-// it there. A panel that shows takes it and hands it back when it goes,
-// unless the user clicked elsewhere meanwhile; asked while a panel shows
-// (a menu called up as the program starts), the edge gets it only when the
-// panel goes, on the same terms. The edge gives it up for good
-// as soon as the compositor gives the keyboard to another window (the user
-// clicked one, or one opened): a layer surface that asks for the keyboard
-// gets it whenever it shows (sway 1.7 does so on demand too), so the
-// program lets go itself. Nothing happens for a window that is no edge.
-void takeKeyboard(QWidget& strip);
 
 // Makes a window the menu panel: on the overlay layer at its geometry,
 // taking the keyboard while it shows and none of the program's dialogs is
