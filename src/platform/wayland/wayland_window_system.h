@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/wayland/globals.h"
 #include "platform/window_system.h"
 
 namespace quorel::wayland {
@@ -49,6 +50,8 @@ public:
     void findWorkScreen(std::function<void(ScreenArea)> found) override;
 
 private:
+    // Made first, gone last: the globals the parts below work with.
+    Context context_;
     // The window the program handed the focus to last.
     QPointer<QWidget> returning_;
 };
