@@ -30,18 +30,15 @@ constexpr std::uint32_t kBottom = ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM;
 constexpr std::uint32_t kLeft = ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT;
 constexpr std::uint32_t kRight = ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
 
-std::function<void()>& clickedElsewhere() {
-    static std::function<void()> clicked;
-    return clicked;
-}
-
 // A transparent surface over a whole monitor, below the panel and the
 // strip (the top layer lies under the overlay layer) and above every other
 // program's window: a click on it is a click outside the panel.
 class ClickCatcher : public QWidget {
 public:
-    explicit ClickCatcher(QScreen* monitor)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), monitor_(monitor) {
+    ClickCatcher(QScreen* monitor, const std::function<void()>& clicked)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+          monitor_(monitor),
+          clicked_(clicked) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_NoSystemBackground);
         setWindowTitle(QStringLiteral("Quorel"));
@@ -55,38 +52,36 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         event->accept();
-        if (clickedElsewhere()) clickedElsewhere()();
+        if (clicked_) clicked_();
     }
 
 private:
     QScreen* monitor_;
+    const std::function<void()>& clicked_;
     std::unique_ptr<LayerSurface> surface_;
 };
 
+}  // namespace
+
 // The panel's layer surface, the catchers that show with it and its
 // keyboard, which goes to the program's dialogs while they are open.
-class MenuPanel;
-QHash<const QWidget*, MenuPanel*>& panels() {
-    static QHash<const QWidget*, MenuPanel*> made;
-    return made;
-}
-
 class MenuPanel : public QObject {
 public:
-    explicit MenuPanel(QWidget& window)
+    MenuPanel(QWidget& window, LayerShell& shell)
         : QObject(&window),
           window_(window),
+          shell_(shell),
           surface_(window, LayerRole{ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kTop | kLeft, false,
                                      Keyboard::Exclusive, 0, "quorel-menu"}) {
-        panels().insert(&window, this);
+        shell_.panels_.insert(&window, this);
         surface_.onPlaced = [this] { showCatchers(); };
         surface_.onWithdrawn = [this] { hideCatchers(); };
         window.installEventFilter(this);
         // Its popups become parts of its surface (popup_surfaces.h).
-        for (QMenu* menu : window.findChildren<QMenu*>()) attachPopups(*menu);
+        for (QMenu* menu : window.findChildren<QMenu*>()) attachPopups(shell_.bound_, *menu);
     }
 
-    ~MenuPanel() override { panels().remove(&window_); }
+    ~MenuPanel() override { shell_.panels_.remove(&window_); }
     MenuPanel(const MenuPanel&) = delete;
     MenuPanel& operator=(const MenuPanel&) = delete;
 
@@ -129,7 +124,9 @@ private:
         for (QScreen* monitor : monitors) {
             const bool has = std::any_of(catchers_.begin(), catchers_.end(),
                                          [&](const auto& c) { return c->monitor() == monitor; });
-            if (!has) catchers_.push_back(std::make_unique<ClickCatcher>(monitor));
+            if (!has)
+                catchers_.push_back(
+                    std::make_unique<ClickCatcher>(monitor, shell_.clickedElsewhere_));
         }
         for (const auto& catcher : catchers_) {
             catcher->setGeometry(catcher->monitor()->geometry());
@@ -141,12 +138,11 @@ private:
     }
 
     QWidget& window_;
+    LayerShell& shell_;
     LayerSurface surface_;
     std::vector<std::unique_ptr<ClickCatcher>> catchers_;
     bool blocked_ = false;
 };
-
-}  // namespace
 
 // Qt also moves every window without a parent to its screen's top left
 // corner whenever its geometry is set or its screen changes (an ordinary
@@ -157,26 +153,29 @@ void prepareToolkit() {
     setenv("QT_WAYLAND_DISABLE_FIXED_POSITIONS", "1", 1);
 }
 
-bool active() { return globals().layerShell != nullptr; }
+LayerShell::LayerShell(const Globals& bound) : bound_(bound) {}
+LayerShell::~LayerShell() = default;
 
-void makeStripEdge(QWidget& window) {
+bool LayerShell::active() const { return bound_.layerShell != nullptr; }
+
+void LayerShell::makeStripEdge(QWidget& window) {
     if (!active()) return;
     new LayerSurface(window, LayerRole{ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kTop | kLeft | kRight,
                                        true, Keyboard::None, 0, "quorel-strip"});
 }
 
-void makeMenuPanel(QWidget& window) {
+void LayerShell::makeMenuPanel(QWidget& window) {
     if (!active()) return;
-    new MenuPanel(window);
+    new MenuPanel(window, *this);
 }
 
-bool holdsKeyboard(const QWidget& window) {
-    const MenuPanel* const panel = panels().value(&window);
+bool LayerShell::holdsKeyboard(const QWidget& window) const {
+    const MenuPanel* const panel = panels_.value(&window);
     return panel != nullptr && panel->holdsKeyboard();
 }
 
-void watchClicksElsewhere(std::function<void()> clicked) {
-    clickedElsewhere() = std::move(clicked);
+void LayerShell::watchClicksElsewhere(std::function<void()> clicked) {
+    clickedElsewhere_ = std::move(clicked);
 }
 
 }  // namespace quorel::wayland
