@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "platform/wayland/globals.h"
@@ -86,6 +87,7 @@ struct SeatCase {
     std::uint32_t bound;
     int serverExit;  // serve()'s code
 };
+void PrintTo(const SeatCase& row, std::ostream* out) { *out << row.name; }
 
 class WaylandContext : public ::testing::TestWithParam<SeatCase> {};
 
