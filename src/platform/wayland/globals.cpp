@@ -13,15 +13,19 @@ namespace quorel::wayland {
 
 namespace {
 
+// Where a global's bound version goes, when the program keeps it.
+using VersionField = std::uint32_t Globals::*;
+
 // What the program binds: the interface, the lowest version it works with
 // and the newest it is written for, and where the handle and its version go.
+
 struct Wanted {
     const wl_interface* interface;
     std::uint32_t needed;
     std::uint32_t written;
     bool (*held)(const Globals&);
     void (*keep)(Globals&, void* proxy);
-    std::uint32_t Globals::*version;
+    VersionField version;
 };
 
 template <auto Handle>
@@ -34,7 +38,7 @@ void keep(Globals& bound, void* proxy) {
 }
 template <auto Handle>
 Wanted wanted(const wl_interface& interface, std::uint32_t needed, std::uint32_t written,
-              std::uint32_t Globals::*version = nullptr) {
+              VersionField version = nullptr) {
     return {&interface, needed, written, held<Handle>, keep<Handle>, version};
 }
 
