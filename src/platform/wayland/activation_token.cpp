@@ -53,8 +53,8 @@ std::uint32_t latestInputSerial(QPlatformNativeInterface& native) {
 
 }  // namespace
 
-void askActivationToken(QWidget& window, std::function<void(LaunchActivation)> ready) {
-    const Globals& bound = globals();
+void askActivationToken(const Globals& bound, QWidget& window,
+                        std::function<void(LaunchActivation)> ready) {
     QPlatformNativeInterface* const native = QGuiApplication::platformNativeInterface();
     QWindow* const handle = window.windowHandle();
     if (bound.activation == nullptr || native == nullptr || handle == nullptr) {

@@ -16,7 +16,10 @@ class QWidget;
 
 namespace quorel::wayland {
 
+struct Globals;
+
 // `ready` runs once, from the event loop; nothing is waited for in the call.
-void askActivationToken(QWidget& window, std::function<void(LaunchActivation)> ready);
+void askActivationToken(const Globals& bound, QWidget& window,
+                        std::function<void(LaunchActivation)> ready);
 
 }  // namespace quorel::wayland

@@ -3,12 +3,12 @@
 #include <qpa/qplatformnativeinterface.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 #include "platform/wayland/globals.h"
@@ -47,12 +47,14 @@ QScreen* screenOf(wl_output* output) {
     return nullptr;
 }
 
+}  // namespace
+
 // The open question: the pixel's surface and role, and whom to tell. Its
 // listeners run from Qt's dispatch of the connection; the answer is handed
 // on from the event loop, after the pixel is gone.
-class Probe {
+class OutputProbe {
 public:
-    explicit Probe(const Globals& bound) : bound_(bound) {
+    OutputProbe(const Globals& bound, FocusedOutput& finder) : bound_(bound), finder_(finder) {
         surface_ = wl_compositor_create_surface(bound.compositor);
         wl_region* const nothing = wl_compositor_create_region(bound.compositor);
         wl_surface_set_input_region(surface_, nothing);
@@ -71,7 +73,7 @@ public:
         giveUp_.start(kAnswerBoundMs);
     }
 
-    ~Probe() {
+    ~OutputProbe() {
         if (round_ != nullptr) wl_callback_destroy(round_);
         zwlr_layer_surface_v1_destroy(role_);
         wl_surface_destroy(surface_);
@@ -79,15 +81,14 @@ public:
         wl_display_flush(bound_.display);
     }
 
-    Probe(const Probe&) = delete;
-    Probe& operator=(const Probe&) = delete;
+    OutputProbe(const OutputProbe&) = delete;
+    OutputProbe& operator=(const OutputProbe&) = delete;
 
-    static Probe* open;
     std::function<void(QScreen*)> found;
 
 private:
     static void entered(void* data, wl_surface* /*surface*/, wl_output* output) {
-        static_cast<Probe*>(data)->answer(output);
+        static_cast<OutputProbe*>(data)->answer(output);
     }
     static void left(void* /*data*/, wl_surface* /*surface*/, wl_output* /*output*/) {}
 #ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
@@ -109,15 +110,15 @@ private:
     static void configured(void* data, zwlr_layer_surface_v1* role, uint32_t serial,
                            uint32_t /*width*/, uint32_t /*height*/) {
         zwlr_layer_surface_v1_ack_configure(role, serial);
-        static_cast<Probe*>(data)->show();
+        static_cast<OutputProbe*>(data)->show();
     }
     static void closed(void* data, zwlr_layer_surface_v1* /*role*/) {
-        static_cast<Probe*>(data)->answer(nullptr);
+        static_cast<OutputProbe*>(data)->answer(nullptr);
     }
     static constexpr zwlr_layer_surface_v1_listener kRoleListener = {configured, closed};
 
     static void roundDone(void* data, wl_callback* callback, uint32_t /*time*/) {
-        auto* const self = static_cast<Probe*>(data);
+        auto* const self = static_cast<OutputProbe*>(data);
         wl_callback_destroy(callback);
         self->round_ = nullptr;
         self->nextRound();
@@ -157,16 +158,12 @@ private:
         answered_ = true;
         giveUp_.stop();
         QPointer<QScreen> screen = screenOf(output);
-        QTimer::singleShot(0, QCoreApplication::instance(), [screen] {
-            Probe* const done = std::exchange(open, nullptr);
-            if (done == nullptr) return;
-            std::function<void(QScreen*)> tell = std::move(done->found);
-            delete done;
-            if (tell) tell(screen);
-        });
+        QTimer::singleShot(0, &finder_.queue_,
+                           [finder = &finder_, screen] { finder->answered(screen); });
     }
 
     const Globals& bound_;
+    FocusedOutput& finder_;
     wl_surface* surface_ = nullptr;
     zwlr_layer_surface_v1* role_ = nullptr;
     wl_buffer* buffer_ = nullptr;
@@ -176,17 +173,23 @@ private:
     QTimer giveUp_;
 };
 
-Probe* Probe::open = nullptr;
+FocusedOutput::FocusedOutput(const Globals& bound) : bound_(bound) {}
+FocusedOutput::~FocusedOutput() = default;
 
-}  // namespace
-
-bool findFocusedOutput(std::function<void(QScreen*)> found) {
-    const Globals& bound = globals();
-    if (bound.layerShell == nullptr || bound.compositor == nullptr || bound.shm == nullptr)
+bool FocusedOutput::find(std::function<void(QScreen*)> found) {
+    if (bound_.layerShell == nullptr || bound_.compositor == nullptr || bound_.shm == nullptr)
         return false;
-    if (Probe::open == nullptr) Probe::open = new Probe(bound);
-    Probe::open->found = std::move(found);
+    if (open_ == nullptr) open_ = std::make_unique<OutputProbe>(bound_, *this);
+    open_->found = std::move(found);
     return true;
+}
+
+void FocusedOutput::answered(QScreen* screen) {
+    std::unique_ptr<OutputProbe> done = std::move(open_);
+    if (done == nullptr) return;
+    std::function<void(QScreen*)> tell = std::move(done->found);
+    done.reset();
+    if (tell) tell(screen);
 }
 
 }  // namespace quorel::wayland

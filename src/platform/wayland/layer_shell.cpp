@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -18,7 +17,6 @@
 #include <vector>
 
 #include "platform/wayland/globals.h"
-#include "platform/wayland/keyboard_focus.h"
 #include "platform/wayland/layer_surface.h"
 #include "platform/wayland/popup_surfaces.h"
 #include "platform/wayland/protocols.h"
@@ -32,110 +30,15 @@ constexpr std::uint32_t kBottom = ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM;
 constexpr std::uint32_t kLeft = ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT;
 constexpr std::uint32_t kRight = ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
 
-std::function<void()>& clickedElsewhere() {
-    static std::function<void()> clicked;
-    return clicked;
-}
-
-// The strip's keyboard: the edge that holds it, and the edge that gets it
-// back when the showing panel goes.
-struct StripKeyboard {
-    QPointer<LayerSurface> holder;
-    QPointer<LayerSurface> afterPanel;
-    // The compositor is still answering what the program just asked (the
-    // edge's keyboard, the panel's and the catchers' going): sway 1.10
-    // moves the keyboard among the program's surfaces meanwhile, which is
-    // no sign of the user.
-    wl_callback* settling = nullptr;
-    bool settleAsked = false;
-};
-
-StripKeyboard& stripKeyboard() {
-    static StripKeyboard state;
-    return state;
-}
-
-void settled(void* /*data*/, wl_callback* callback, uint32_t /*serial*/) {
-    wl_callback_destroy(callback);
-    StripKeyboard& state = stripKeyboard();
-    if (state.settling == callback) state.settling = nullptr;
-}
-constexpr wl_callback_listener kSettledListener = {settled};
-
-// Until the compositor has answered every request the program makes up to
-// the next turn of the event loop, a leave of the edge is not the user's.
-void settle() {
-    StripKeyboard& state = stripKeyboard();
-    if (state.settleAsked) return;
-    state.settleAsked = true;
-    QTimer::singleShot(0, [] {
-        StripKeyboard& later = stripKeyboard();
-        later.settleAsked = false;
-        wl_display* const display = globals().display;
-        if (display == nullptr) return;
-        later.settling = wl_display_sync(display);
-        wl_callback_add_listener(later.settling, &kSettledListener, nullptr);
-        wl_display_flush(display);
-    });
-}
-
-void holdKeyboard(LayerSurface& edge) {
-    StripKeyboard& state = stripKeyboard();
-    if (state.holder != nullptr && state.holder != &edge) state.holder->setKeyboard(Keyboard::None);
-    state.holder = &edge;
-    edge.setKeyboard(Keyboard::Exclusive);
-    settle();
-}
-
-// The edge that holds the keyboard no longer asks for it, from the event
-// loop (not from within the compositor's events), unless it has been given
-// the keyboard again by then.
-void letGo(QPointer<LayerSurface>& holder) {
-    QPointer<LayerSurface> edge = holder;
-    holder = nullptr;
-    QTimer::singleShot(0, edge, [edge] {
-        if (edge != nullptr && stripKeyboard().holder != edge) edge->setKeyboard(Keyboard::None);
-    });
-}
-
-// The compositor took the keyboard from one of the program's surfaces. From
-// the edge that holds it, the user went elsewhere: the edge lets go, and
-// the compositor gives the keyboard to the window of its choice (the one
-// clicked, the one opened).
-void keyboardLeft(wl_surface* surface) {
-    StripKeyboard& state = stripKeyboard();
-    if (state.holder == nullptr || state.holder->surface() != surface) return;
-    if (state.settleAsked || state.settling != nullptr) return;
-    letGo(state.holder);
-}
-
-// The panel shows: it takes the keyboard from the edge once its first frame
-// is there (sway gives the keyboard to the oldest surface that asks for it,
-// so the edge lets go only then, and no other window gets it in between).
-void panelPlaced() {
-    StripKeyboard& state = stripKeyboard();
-    if (state.holder == nullptr) return;
-    state.afterPanel = state.holder;
-    letGo(state.holder);
-}
-
-// The panel goes: the edge asks for the keyboard once the panel's role is
-// gone and before its surface is, so it comes straight back to it.
-void panelWithdrawn() {
-    StripKeyboard& state = stripKeyboard();
-    if (state.afterPanel == nullptr) return;
-    LayerSurface& edge = *state.afterPanel;
-    state.afterPanel = nullptr;
-    holdKeyboard(edge);
-}
-
 // A transparent surface over a whole monitor, below the panel and the
 // strip (the top layer lies under the overlay layer) and above every other
 // program's window: a click on it is a click outside the panel.
 class ClickCatcher : public QWidget {
 public:
-    explicit ClickCatcher(QScreen* monitor)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), monitor_(monitor) {
+    ClickCatcher(QScreen* monitor, const std::function<void()>& clicked)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+          monitor_(monitor),
+          clicked_(clicked) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_NoSystemBackground);
         setWindowTitle(QStringLiteral("Quorel"));
@@ -149,47 +52,36 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         event->accept();
-        // The user went elsewhere: the keyboard stays where the compositor
-        // puts it when the panel goes.
-        stripKeyboard().afterPanel = nullptr;
-        if (clickedElsewhere()) clickedElsewhere()();
+        if (clicked_) clicked_();
     }
 
 private:
     QScreen* monitor_;
+    const std::function<void()>& clicked_;
     std::unique_ptr<LayerSurface> surface_;
 };
 
+}  // namespace
+
 // The panel's layer surface, the catchers that show with it and its
 // keyboard, which goes to the program's dialogs while they are open.
-class MenuPanel;
-QHash<const QWidget*, MenuPanel*>& panels() {
-    static QHash<const QWidget*, MenuPanel*> made;
-    return made;
-}
-
 class MenuPanel : public QObject {
 public:
-    explicit MenuPanel(QWidget& window)
+    MenuPanel(QWidget& window, LayerShell& shell)
         : QObject(&window),
           window_(window),
+          shell_(shell),
           surface_(window, LayerRole{ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kTop | kLeft, false,
                                      Keyboard::Exclusive, 0, "quorel-menu"}) {
-        panels().insert(&window, this);
-        surface_.onPlaced = [this] {
-            showCatchers();
-            panelPlaced();
-        };
-        surface_.onWithdrawn = [this] {
-            panelWithdrawn();
-            hideCatchers();
-        };
+        shell_.panels_.insert(&window, this);
+        surface_.onPlaced = [this] { showCatchers(); };
+        surface_.onWithdrawn = [this] { hideCatchers(); };
         window.installEventFilter(this);
         // Its popups become parts of its surface (popup_surfaces.h).
-        for (QMenu* menu : window.findChildren<QMenu*>()) attachPopups(*menu);
+        for (QMenu* menu : window.findChildren<QMenu*>()) attachPopups(shell_.bound_, *menu);
     }
 
-    ~MenuPanel() override { panels().remove(&window_); }
+    ~MenuPanel() override { shell_.panels_.remove(&window_); }
     MenuPanel(const MenuPanel&) = delete;
     MenuPanel& operator=(const MenuPanel&) = delete;
 
@@ -232,7 +124,9 @@ private:
         for (QScreen* monitor : monitors) {
             const bool has = std::any_of(catchers_.begin(), catchers_.end(),
                                          [&](const auto& c) { return c->monitor() == monitor; });
-            if (!has) catchers_.push_back(std::make_unique<ClickCatcher>(monitor));
+            if (!has)
+                catchers_.push_back(
+                    std::make_unique<ClickCatcher>(monitor, shell_.clickedElsewhere_));
         }
         for (const auto& catcher : catchers_) {
             catcher->setGeometry(catcher->monitor()->geometry());
@@ -244,12 +138,11 @@ private:
     }
 
     QWidget& window_;
+    LayerShell& shell_;
     LayerSurface surface_;
     std::vector<std::unique_ptr<ClickCatcher>> catchers_;
     bool blocked_ = false;
 };
-
-}  // namespace
 
 // Qt also moves every window without a parent to its screen's top left
 // corner whenever its geometry is set or its screen changes (an ordinary
@@ -260,40 +153,29 @@ void prepareToolkit() {
     setenv("QT_WAYLAND_DISABLE_FIXED_POSITIONS", "1", 1);
 }
 
-bool active() { return globals().layerShell != nullptr; }
+LayerShell::LayerShell(const Globals& bound) : bound_(bound) {}
+LayerShell::~LayerShell() = default;
 
-void makeStripEdge(QWidget& window) {
+bool LayerShell::active() const { return bound_.layerShell != nullptr; }
+
+void LayerShell::makeStripEdge(QWidget& window) {
     if (!active()) return;
-    watchKeyboardLeaving(keyboardLeft);  // the same watch for every edge
     new LayerSurface(window, LayerRole{ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kTop | kLeft | kRight,
                                        true, Keyboard::None, 0, "quorel-strip"});
 }
 
-void takeKeyboard(QWidget& strip) {
-    if (!active() || strip.windowHandle() == nullptr) return;
-    LayerSurface* const edge = LayerSurface::of(strip.windowHandle());
-    if (edge == nullptr || panels().contains(&strip)) return;
-    // A showing panel keeps the keyboard: the edge gets it when the panel goes.
-    const QList<MenuPanel*> made = panels().values();
-    if (std::any_of(made.begin(), made.end(), [](const MenuPanel* p) { return p->showing(); })) {
-        stripKeyboard().afterPanel = edge;
-        return;
-    }
-    holdKeyboard(*edge);
-}
-
-void makeMenuPanel(QWidget& window) {
+void LayerShell::makeMenuPanel(QWidget& window) {
     if (!active()) return;
-    new MenuPanel(window);
+    new MenuPanel(window, *this);
 }
 
-bool holdsKeyboard(const QWidget& window) {
-    const MenuPanel* const panel = panels().value(&window);
+bool LayerShell::holdsKeyboard(const QWidget& window) const {
+    const MenuPanel* const panel = panels_.value(&window);
     return panel != nullptr && panel->holdsKeyboard();
 }
 
-void watchClicksElsewhere(std::function<void()> clicked) {
-    clickedElsewhere() = std::move(clicked);
+void LayerShell::watchClicksElsewhere(std::function<void()> clicked) {
+    clickedElsewhere_ = std::move(clicked);
 }
 
 }  // namespace quorel::wayland

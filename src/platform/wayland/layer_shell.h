@@ -13,6 +13,8 @@
 // Each call does nothing when the program does not run on Qt's wayland
 // platform.
 
+#include <QHash>
+
 #include <functional>
 
 class QWidget;
@@ -23,43 +25,53 @@ namespace quorel::wayland {
 // platform: what that platform needs for windows that place themselves.
 void prepareToolkit();
 
-// Whether the program runs on Qt's wayland platform.
-bool active();
+struct Globals;
+class MenuPanel;
 
-// Makes a window the strip's edge on the monitor of its geometry: one
-// pixel high across the monitor's top edge, on the overlay layer, pushing
-// nothing aside. It asks for no keyboard until takeKeyboard. Call before
-// the window is first shown.
-void makeStripEdge(QWidget& window);
+// The strip's edges and the panels the window system made, with whom to
+// tell of a click elsewhere.
+class LayerShell {
+public:
+    explicit LayerShell(const Globals& bound);
+    ~LayerShell();
+    LayerShell(const LayerShell&) = delete;
+    LayerShell& operator=(const LayerShell&) = delete;
 
-// The strip's edge takes the keyboard, as the program's main window does at
-// start, so that the keys 1 to 3 reach it; it keeps it while the user leaves
-// it there. A panel that shows takes it and hands it back when it goes,
-// unless the user clicked elsewhere meanwhile; asked while a panel shows
-// (a menu called up as the program starts), the edge gets it only when the
-// panel goes, on the same terms. The edge gives it up for good
-// as soon as the compositor gives the keyboard to another window (the user
-// clicked one, or one opened): a layer surface that asks for the keyboard
-// gets it whenever it shows (sway 1.7 does so on demand too), so the
-// program lets go itself. Nothing happens for a window that is no edge.
-void takeKeyboard(QWidget& strip);
+    // Whether the program runs on Qt's wayland platform with the layer shell.
+    bool active() const;
 
-// Makes a window the menu panel: on the overlay layer at its geometry,
-// taking the keyboard while it shows and none of the program's dialogs is
-// open (which take it instead, then give it back), its popups (the context
-// menu, tooltips) attached to it. A click anywhere else while it shows is
-// reported through watchClicksElsewhere. Call before it is first shown.
-void makeMenuPanel(QWidget& window);
+    // Makes a window the strip's edge on the monitor of its geometry: one
+    // pixel high across the monitor's top edge, on the overlay layer, pushing
+    // nothing aside, asking for no keyboard. Call before the window is first
+    // shown.
+    void makeStripEdge(QWidget& window);
 
-// Whether the menu panel shows with the keyboard its own: the compositor
-// gives it no other surface then, so a loss of activation that Qt reports
-// meanwhile is Qt's own passing state while its windows show and hide
-// (measured under sway: one comes right after the panel got the keyboard).
-bool holdsKeyboard(const QWidget& window);
+    // Makes a window the menu panel: on the overlay layer at its geometry,
+    // taking the keyboard while it shows and none of the program's dialogs
+    // is open (which take it instead, then give it back), its popups (the
+    // context menu, tooltips) attached to it. A click anywhere else while it
+    // shows is reported through watchClicksElsewhere. Call before it is
+    // first shown; the window goes before the layer shell does.
+    void makeMenuPanel(QWidget& window);
 
-// `clicked` runs from the event loop when the user clicks outside the
-// panel while it shows: the compositor keeps the keyboard on the panel, so
-// this is how the program learns that the user went elsewhere.
-void watchClicksElsewhere(std::function<void()> clicked);
+    // Whether the menu panel shows with the keyboard its own: the compositor
+    // gives it no other surface then, so a loss of activation that Qt
+    // reports meanwhile is Qt's own passing state while its windows show and
+    // hide (measured under sway: one comes right after the panel got the
+    // keyboard).
+    bool holdsKeyboard(const QWidget& window) const;
+
+    // `clicked` runs from the event loop when the user clicks outside the
+    // panel while it shows: the compositor keeps the keyboard on the panel,
+    // so this is how the program learns that the user went elsewhere.
+    void watchClicksElsewhere(std::function<void()> clicked);
+
+private:
+    friend class MenuPanel;
+
+    const Globals& bound_;
+    QHash<const QWidget*, MenuPanel*> panels_;
+    std::function<void()> clickedElsewhere_;
+};
 
 }  // namespace quorel::wayland

@@ -24,7 +24,8 @@ wl_surface* surfaceOf(QWindow* window) {
 
 class PopupSurface : public QObject {
 public:
-    explicit PopupSurface(QWidget& popup) : QObject(&popup), popup_(popup) {
+    PopupSurface(const Globals& bound, QWidget& popup)
+        : QObject(&popup), bound_(bound), popup_(popup) {
         // Qt's wayland platform then gives the popup's surface no role.
         popup_.setWindowFlag(Qt::BypassWindowManagerHint);
         popup_.winId();
@@ -52,13 +53,12 @@ protected:
 
 private:
     void attach() {
-        const Globals& bound = globals();
         parent_ = LayerSurface::of(handle_->transientParent());
-        if (bound.subcompositor == nullptr || parent_ == nullptr || !parent_->placed()) return;
+        if (bound_.subcompositor == nullptr || parent_ == nullptr || !parent_->placed()) return;
         wl_surface* const surface = surfaceOf(handle_);
         if (surface == nullptr) return;
         subsurface_ =
-            wl_subcompositor_get_subsurface(bound.subcompositor, surface, parent_->surface());
+            wl_subcompositor_get_subsurface(bound_.subcompositor, surface, parent_->surface());
         wl_subsurface_set_desync(subsurface_);
         position();
     }
@@ -79,6 +79,7 @@ private:
         if (parent_ != nullptr && parent_->placed()) wl_surface_commit(parent_->surface());
     }
 
+    const Globals& bound_;
     QWidget& popup_;
     QPointer<QWindow> handle_;
     QPointer<LayerSurface> parent_;
@@ -87,6 +88,6 @@ private:
 
 }  // namespace
 
-void attachPopups(QWidget& popup) { new PopupSurface(popup); }
+void attachPopups(const Globals& bound, QWidget& popup) { new PopupSurface(bound, popup); }
 
 }  // namespace quorel::wayland

@@ -7,8 +7,10 @@ class QWidget;
 
 namespace quorel::wayland {
 
+struct Globals;
+
 // From now on, whenever `popup` shows while its parent window is a layer
 // surface, it shows as that surface's subsurface. Call before it first shows.
-void attachPopups(QWidget& popup);
+void attachPopups(const Globals& bound, QWidget& popup);
 
 }  // namespace quorel::wayland

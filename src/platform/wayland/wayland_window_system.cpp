@@ -7,14 +7,12 @@
 #include <utility>
 
 #include "platform/wayland/activation_token.h"
-#include "platform/wayland/focused_output.h"
-#include "platform/wayland/layer_shell.h"
 
 namespace quorel::wayland {
 
 // One pixel high across the monitor's top edge, whatever its geometry's
 // height: the surface spans the monitor along its anchors.
-void WaylandWindowSystem::makeStripEdge(QWidget& edge) { wayland::makeStripEdge(edge); }
+void WaylandWindowSystem::makeStripEdge(QWidget& edge) { shell_.makeStripEdge(edge); }
 void WaylandWindowSystem::lieAlongTopEdge(QWidget& /*edge*/) {}
 
 // The compositor gives the keyboard back to the strip's edge when the panel
@@ -24,10 +22,10 @@ void WaylandWindowSystem::removeStripEdge(QWidget& /*edge*/, const std::function
     remove();
 }
 
-void WaylandWindowSystem::makeMenuPanel(QWidget& panel) { wayland::makeMenuPanel(panel); }
+void WaylandWindowSystem::makeMenuPanel(QWidget& panel) { shell_.makeMenuPanel(panel); }
 
 void WaylandWindowSystem::watchClicksElsewhere(std::function<void()> clicked) {
-    wayland::watchClicksElsewhere(std::move(clicked));
+    shell_.watchClicksElsewhere(std::move(clicked));
 }
 
 // The compositor hands the keyboard to a surface that asks for it, and takes
@@ -44,7 +42,9 @@ void WaylandWindowSystem::moveFocus(QWidget& /*from*/, QWidget& /*to*/) {}
 // session's start, where `quorel --menu N` bound to a key does their work.
 bool WaylandWindowSystem::stripTakesKeyboardAtStart(QWidget& /*strip*/) { return false; }
 
-bool WaylandWindowSystem::panelHoldsKeyboard(const QWidget& panel) { return holdsKeyboard(panel); }
+bool WaylandWindowSystem::panelHoldsKeyboard(const QWidget& panel) {
+    return shell_.holdsKeyboard(panel);
+}
 
 bool WaylandWindowSystem::reportsFocusLossLate() { return false; }
 
@@ -75,7 +75,7 @@ void WaylandWindowSystem::dialogHidden(QWidget& /*dialog*/) {}
 void WaylandWindowSystem::askActivation(QWidget& window, const std::string& /*name*/,
                                         std::uint64_t /*inputTime*/,
                                         std::function<void(LaunchActivation)> ready) {
-    askActivationToken(window, std::move(ready));
+    askActivationToken(context_.globals(), window, std::move(ready));
 }
 
 // A Wayland program sees the pointer only over its own surfaces: the
@@ -87,7 +87,7 @@ void WaylandWindowSystem::findWorkScreen(std::function<void(ScreenArea)> found) 
         const QRect area = screen != nullptr ? screen->geometry() : QRect();
         found({area.x(), area.y(), area.width(), area.height()});
     };
-    if (!findFocusedOutput(tell)) tell(nullptr);
+    if (!focusedOutput_.find(tell)) tell(nullptr);
 }
 
 }  // namespace quorel::wayland

@@ -13,6 +13,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/wayland/focused_output.h"
+#include "platform/wayland/globals.h"
+#include "platform/wayland/layer_shell.h"
 #include "platform/window_system.h"
 
 namespace quorel::wayland {
@@ -49,6 +52,10 @@ public:
     void findWorkScreen(std::function<void(ScreenArea)> found) override;
 
 private:
+    // Made first, gone last: the globals the parts below work with.
+    Context context_;
+    LayerShell shell_{context_.globals()};
+    FocusedOutput focusedOutput_{context_.globals()};
     // The window the program handed the focus to last.
     QPointer<QWidget> returning_;
 };
