@@ -308,9 +308,11 @@ TEST_F(OnKwin, EditKeyAsksInDialogsAndThePanelTakesTheKeyboardBack) {
         kThirdEntry;
     EXPECT_TRUE(waitFor([&] { return menuFile() == changed; })) << menuFile();
     // When a dialog goes KWin hands the keyboard on in its own order, and the
-    // panel asks for it again a turn later: it is the panel's once that settles.
-    EXPECT_TRUE(waitFor([&] { return !otherHasKeyboard(); }))
-        << "the keyboard stayed with the other program";
+    // panel asks for it again a turn later: the user presses Enter once it is
+    // the panel's.
+    EXPECT_TRUE(waitFor([&] { return panelHasKeyboard(); }))
+        << "the panel did not get the keyboard back; " << tail();
+    std::this_thread::sleep_for(300ms);
     kwin_->key(KEY_ENTER);
     EXPECT_TRUE(waitFor([&] { return ran("first"); }))
         << "the panel did not get the keyboard back; " << tail();
