@@ -9,23 +9,7 @@
 
 namespace quorel::gio {
 
-namespace {
-
-// GIO's own index of the folders, behind its search. GIO watches the
-// folders from its read of them to the first change it tells, and no more
-// until it reads them again: read before our walk, a change made during the
-// walk (an entry written in place after the walk read it) is told and read
-// again, instead of falling unseen between the two reads.
-void readGioSearchIndex() {
-    gchar*** groups = g_desktop_app_info_search("a");
-    for (gchar*** group = groups; *group != nullptr; ++group) g_strfreev(*group);
-    g_free(groups);
-}
-
-}  // namespace
-
 ApplicationIndex::ApplicationIndex() {
-    readGioSearchIndex();
     InstalledEntries installed = readInstalledEntries();
     folders_ = std::move(installed.folders);
     std::vector<EntryFacts> shown;
@@ -92,8 +76,13 @@ std::vector<DesktopApplication> searchIndex(const ApplicationIndex& index,
 std::shared_ptr<const ApplicationIndex> InstalledApplications::current() {
     const std::lock_guard<std::mutex> lock(reading_);
     // Cleared before the read: a change seen while it reads reads again.
-    if (outdated_.exchange(false) || !index_ || !index_->foldersUnchanged())
-        index_ = std::make_shared<const ApplicationIndex>();
+    if (outdated_.exchange(false) || !index_ || !index_->foldersUnchanged()) {
+        auto fresh = std::make_shared<const ApplicationIndex>();
+        // GIO builds its search index at the first search and keeps it
+        // until its folders change: built here, off the first key.
+        fresh->search("a");
+        index_ = std::move(fresh);
+    }
     return index_;
 }
 

@@ -21,17 +21,6 @@ void tellOnce(const std::exception& failure) {
     std::call_once(told, [&] { std::fprintf(stderr, "%s\n", failure.what()); });
 }
 
-// Whether the module is there, loading it at the first call.
-bool moduleLoaded() {
-    try {
-        gio::loadedModule();
-        return true;
-    } catch (const Failure& failure) {
-        tellOnce(failure);
-        return false;
-    }
-}
-
 // Reads the index when it is missing or out of date; false when the module
 // is not there.
 bool refresh() {
@@ -54,18 +43,12 @@ InstalledApplications& InstalledApplications::instance() {
 void InstalledApplications::preload() {
     if (preloaded_) return;
     preloaded_ = true;
-    // Watched before the first read, not after it: GIO tells a change once
-    // and then no more until the next read, so a change made while the
-    // first read runs would otherwise be told to no one and never read.
     auto* watcher = new QFutureWatcher<bool>(this);
     connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
-        if (watcher->result()) {
-            watch();
-            reread();
-        }
+        if (watcher->result()) watch();
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(&moduleLoaded));
+    watcher->setFuture(QtConcurrent::run(&refresh));
 }
 
 std::vector<gio::DesktopApplication> InstalledApplications::search(const std::string& typed) {
